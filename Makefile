@@ -1,0 +1,47 @@
+# make run   - install what is missing, build, start Kestrix
+# make test  - install what is missing, build, run every test
+# make bench - build and run the benchmarks (optimised build)
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build run test test-dev test-tsan bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build/dev/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	cmake --preset dev
+
+build: deps build/dev/build.ninja
+	cmake --build --preset dev -j $(JOBS)
+
+# Without a display there is no desktop to drive: run the demo script on the
+# simulated desktop instead and say so.
+run: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  echo "No display found: running examples/hello.txt on the simulated desktop."; \
+	  build/dev/src/cli/kestrix-run --desktop sim:examples/client.json --lang en \
+	    --line-delay 0 examples/hello.txt; \
+	else \
+	  build/dev/src/cli/kestrix-run --lang en examples/hello.txt; \
+	fi
+
+test: test-dev test-tsan
+
+test-dev: build
+	ctest --preset dev
+
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	@for b in build/release/bench/bench_*; do $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,39 @@
+#pragma once
+// Time for the engine. Every wait of a runner goes through a Clock, so tests can swap
+// the real monotonic clock for a virtual one in which sleeps advance time at once: long
+// delays then run fast and their lengths are exact.
+#include <atomic>
+#include <cstdint>
+
+namespace kestrix {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds on a monotonic 64-bit count; never goes back.
+  virtual uint64_t NowMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+  // Gives up the processor once (a zero-length sleep).
+  virtual void YieldOnce() = 0;
+  // The 32-bit tick count scripts see; it wraps after 49.7 days like the system's.
+  uint32_t TickCount() { return static_cast<uint32_t>(NowMs()); }
+};
+
+// The machine's steady clock; one instance for the whole program.
+Clock& SystemClock();
+
+// Time that moves only when somebody sleeps: SleepMs(n) adds n milliseconds and returns
+// at once. Safe to share between threads (each sleep advances the common time).
+class VirtualClock : public Clock {
+ public:
+  explicit VirtualClock(uint64_t startMs = 0) : now_(startMs) {}
+  uint64_t NowMs() override { return now_.load(std::memory_order_relaxed); }
+  void SleepMs(uint32_t ms) override;
+  void YieldOnce() override;
+  void Advance(uint64_t ms) { now_.fetch_add(ms, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<uint64_t> now_;
+};
+
+}  // namespace kestrix

@@ -1,0 +1,239 @@
+#pragma once
+// The machine as the engine sees it. The vocabulary is Win32's (window handles, WM_*
+// messages with lParam = y * 65536 + x, virtual-key codes, mouse_event and keybd_event
+// flags, process access rights, WaitForInputIdle results) so that engine code reads like
+// the commands it implements; each back-end (sim, x11, win32) translates it.
+//
+// Texts crossing this interface are code page 1251. Calls are safe from any thread:
+// several runners use one desktop at once. A failed call returns false, 0, an empty
+// value or a null handle; nothing here throws.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+
+namespace kestrix::platform {
+
+using Hwnd = uint64_t;  // 0: no window
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  bool operator==(const Rect&) const = default;
+};
+
+// A captured picture, rows top to bottom. Each pixel is 0xAARRGGBB, that is B, G, R, A in
+// memory order (a 32-bit BGRA bitmap).
+struct Image {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Script colour numbers put red in the low byte, then green, then blue.
+inline uint32_t BgraToColor(uint32_t bgra) {
+  return ((bgra >> 16) & 0xFF) | (bgra & 0xFF00) | ((bgra & 0xFF) << 16);
+}
+inline uint32_t ColorToBgra(uint32_t color) {
+  return 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+// Window message numbers and flags the engine uses.
+namespace wm {
+inline constexpr uint32_t kKeyDown = 0x0100, kKeyUp = 0x0101, kChar = 0x0102;
+inline constexpr uint32_t kSysKeyDown = 0x0104, kSysKeyUp = 0x0105;
+inline constexpr uint32_t kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202;
+inline constexpr uint32_t kLButtonDblClk = 0x0203, kRButtonDown = 0x0204, kRButtonUp = 0x0205;
+inline constexpr uint32_t kRButtonDblClk = 0x0206, kMButtonDown = 0x0207, kMButtonUp = 0x0208;
+inline constexpr uint32_t kMButtonDblClk = 0x0209, kMouseWheel = 0x020A;
+}  // namespace wm
+
+// ShowWindow commands.
+namespace sw {
+inline constexpr int kHide = 0, kShowNormal = 1, kShowMinimized = 2, kMaximize = 3;
+inline constexpr int kShow = 5, kMinimize = 6, kRestore = 9;
+}  // namespace sw
+
+// Process access rights.
+namespace access {
+inline constexpr uint32_t kTerminate = 0x0001, kVmOperation = 0x0008, kVmRead = 0x0010;
+inline constexpr uint32_t kVmWrite = 0x0020, kQueryInformation = 0x0400, kSynchronize = 0x00100000;
+inline constexpr uint32_t kAllAccess = 0x1F0FFF;
+}  // namespace access
+
+// Results of WaitForInputIdle.
+inline constexpr uint32_t kWaitIdle = 0;
+inline constexpr uint32_t kWaitTimeout = 258;
+inline constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
+
+class WindowServices {
+ public:
+  virtual ~WindowServices() = default;
+  // A missing class or title matches any window; visible or not, top of the z-order first.
+  virtual Hwnd FindWindow(const std::optional<std::string>& className,
+                          const std::optional<std::string>& title) = 0;
+  // Top-level windows in z-order, top first.
+  virtual std::vector<Hwnd> TopLevelWindows() = 0;
+  virtual bool IsWindow(Hwnd hwnd) = 0;
+  virtual std::string WindowClass(Hwnd hwnd) = 0;
+  virtual std::string WindowText(Hwnd hwnd) = 0;
+  virtual bool SetWindowText(Hwnd hwnd, const std::string& text) = 0;
+  virtual bool IsWindowVisible(Hwnd hwnd) = 0;
+  virtual Hwnd Owner(Hwnd hwnd) = 0;
+  virtual Hwnd Parent(Hwnd hwnd) = 0;
+  // The window rectangle in screen coordinates.
+  virtual bool GetWindowRect(Hwnd hwnd, Rect& rect) = 0;
+  // The client area: left and top are 0, right and bottom its width and height.
+  virtual bool GetClientRect(Hwnd hwnd, Rect& rect) = 0;
+  virtual bool ClientToScreen(Hwnd hwnd, Point& point) = 0;
+  virtual bool ScreenToClient(Hwnd hwnd, Point& point) = 0;
+  virtual Hwnd WindowFromPoint(Point screen) = 0;
+  virtual uint32_t WindowProcessId(Hwnd hwnd) = 0;  // 0 when the window is gone
+  virtual Hwnd GetForegroundWindow() = 0;
+  virtual bool SetForegroundWindow(Hwnd hwnd) = 0;
+  virtual bool ShowWindow(Hwnd hwnd, int command) = 0;
+  virtual bool FlashWindow(Hwnd hwnd) = 0;
+};
+
+class MessageServices {
+ public:
+  virtual ~MessageServices() = default;
+  virtual bool PostMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) = 0;
+  // The alternative posting routine (a second entry into the system's message posting).
+  virtual bool PostMessage2(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) = 0;
+  virtual int64_t SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) = 0;
+};
+
+class InputServices {
+ public:
+  virtual ~InputServices() = default;
+  virtual bool SetCursorPos(int32_t x, int32_t y) = 0;
+  virtual Point GetCursorPos() = 0;
+  virtual void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data) = 0;
+  virtual void KeyEvent(uint8_t vk, uint8_t scan, uint32_t flags) = 0;
+  virtual int16_t GetAsyncKeyState(int vk) = 0;
+  // Keyboard layouts as eight hexadecimal digits ("00000409").
+  virtual std::string ActiveLayout() = 0;
+  virtual bool ActivateLayout(const std::string& id) = 0;
+  // Virtual key (low byte) and shift state (high byte) for a character; -1 when none.
+  virtual int16_t VkKeyScan(char c) = 0;
+  virtual uint32_t MapVirtualKey(uint32_t code, uint32_t mapType) = 0;
+};
+
+class ScreenServices {
+ public:
+  virtual ~ScreenServices() = default;
+  virtual Rect ScreenRect() = 0;
+  // A rectangle of the screen as the user sees it. False when nothing could be captured
+  // (the image is then left empty, never filled with black).
+  virtual bool CaptureScreen(const Rect& screen, Image& image) = 0;
+  // A rectangle of one window's client area, in client coordinates, also when covered.
+  virtual bool CaptureWindow(Hwnd hwnd, const Rect& client, Image& image) = 0;
+  // One pixel of the screen as a script colour number.
+  virtual std::optional<uint32_t> ScreenPixel(Point screen) = 0;
+};
+
+// An opened process. Handles are shared: whoever holds one keeps the process open, and a
+// binding that changes swaps the whole handle, so no holder ever sees a closed one.
+class ProcessHandle {
+ public:
+  virtual ~ProcessHandle() = default;
+  virtual uint32_t ProcessId() const = 0;
+  virtual uint32_t Access() const = 0;
+};
+using ProcessRef = std::shared_ptr<ProcessHandle>;
+
+struct ModuleInfo {
+  std::string name;
+  uint64_t base = 0;
+  uint64_t size = 0;
+};
+
+struct ProcessInfo {
+  uint32_t pid = 0;
+  std::string exeName;
+};
+
+struct StartedProcess {
+  bool started = false;
+  uint32_t pid = 0;
+  uint32_t errorCode = 0;  // Win32 error number when not started
+};
+
+class ProcessServices {
+ public:
+  virtual ~ProcessServices() = default;
+  // Null when there is no such process or the rights are refused.
+  virtual ProcessRef OpenProcess(uint32_t access, uint32_t pid) = 0;
+  // Reads or writes up to size bytes; done receives how many were transferred.
+  virtual bool ReadMemory(const ProcessRef& process, uint64_t address, void* buffer, size_t size,
+                          size_t* done) = 0;
+  virtual bool WriteMemory(const ProcessRef& process, uint64_t address, const void* data,
+                           size_t size, size_t* done) = 0;
+  // 32 or 64; 0 when unknown.
+  virtual int ProcessBits(const ProcessRef& process) = 0;
+  virtual std::vector<ModuleInfo> Modules(const ProcessRef& process) = 0;
+  virtual std::vector<ProcessInfo> Processes() = 0;
+  // kWaitIdle, kWaitTimeout or kWaitFailed (also for a null handle).
+  virtual uint32_t WaitForInputIdle(const ProcessRef& process, uint32_t timeoutMs) = 0;
+  // Starts a program from a command line, the working folder given for the child only.
+  virtual StartedProcess StartProcess(const std::string& commandLine, const std::string& folder,
+                                      int show) = 0;
+  virtual bool TerminateProcess(const ProcessRef& process, uint32_t exitCode) = 0;
+};
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+// A lock shared by every process of the machine, held while the object lives.
+class NamedLock {
+ public:
+  virtual ~NamedLock() = default;
+};
+
+class SystemServices {
+ public:
+  virtual ~SystemServices() = default;
+  virtual std::optional<std::string> RegistryRead(RegistryRoot root, const std::string& key,
+                                                  const std::string& name) = 0;
+  virtual bool RegistryWrite(RegistryRoot root, const std::string& key, const std::string& name,
+                             const std::string& value) = 0;
+  virtual std::string ClipboardText() = 0;
+  virtual bool SetClipboardText(const std::string& text) = 0;
+  // Null while another holder has the lock.
+  virtual std::unique_ptr<NamedLock> TryLockNamed(const std::string& name) = 0;
+  virtual uint16_t AddAtom(const std::string& name) = 0;
+  virtual uint16_t FindAtom(const std::string& name) = 0;
+  virtual bool DeleteAtom(uint16_t atom) = 0;
+  // Plays a sound file to its end; false when it cannot be played.
+  virtual bool PlaySoundFile(const std::string& path) = 0;
+  virtual void PlayBuiltinSound() = 0;
+};
+
+// One desktop: all services of one back-end, and the clock its waits run on.
+class Desktop : public WindowServices,
+                public MessageServices,
+                public InputServices,
+                public ScreenServices,
+                public ProcessServices,
+                public SystemServices {
+ public:
+  virtual std::string BackendName() const = 0;
+  virtual Clock& clock() = 0;
+};
+
+}  // namespace kestrix::platform
