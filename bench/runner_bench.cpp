@@ -1,0 +1,99 @@
+// Lines per second of the runner: a script of empty and comment lines with zero delays,
+// so the figure is the cost of the line loop itself (snapshot, checks, scanning).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/basic_commands.h"
+#include "engine/command_table.h"
+#include "engine/evaluator.h"
+#include "engine/host.h"
+#include "engine/options.h"
+#include "engine/runner_table.h"
+#include "platform/sim/sim_desktop.h"
+
+namespace kestrix {
+namespace {
+
+class SilentHost : public RunnerHost {
+ public:
+  void ShowCurrentLine(TScanThread&) override {}
+  void ShowWatch(TScanThread&) override {}
+  void ShowWaitPanel(TScanThread&) override {}
+  void RefreshRunButtons(TScanThread&) override {}
+  void PressPause(TScanThread&) override {}
+  void ReleasePause(TScanThread&) override {}
+  void ShowStopped(TScanThread&) override {}
+  void ShowStarted(TScanThread&) override {}
+  void WriteLogLine(TScanThread&, const std::string&, const std::string&) override {}
+  void ShowTabHint(TScanThread&, const std::string&) override {}
+  void ReleaseHintWindow(TScanThread&) override {}
+  void ShowMessageBox(TScanThread&, const std::string&, const std::string&) override {}
+  void BringApplicationToFront() override {}
+  void ThreadEnded(TScanThread&) override {}
+};
+
+class ScriptControls : public MainControls {
+ public:
+  explicit ScriptControls(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  std::vector<std::string> EditorLines() override { return lines_; }
+  std::string PauseText() override { return "0"; }
+  bool StepByStep() override { return false; }
+  bool LoggingCommands() override { return false; }
+  int CaretLine() override { return 0; }
+  bool EditorChangedWhilePaused() override { return false; }
+  void SetStartPressed(bool) override {}
+  void SetPauseEnabled(bool) override {}
+  void SetPausePressed(bool) override {}
+  void SetEditorEditable(bool) override {}
+  void ResetVariablesGrid() override {}
+  void SetGaugeMaximum(int) override {}
+  void LoadControlsFrom(TScanThread&) override {}
+  void ProcessEvents() override {}
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The script counts its passes through a command in the table's free "say" slot, so the
+// benchmark knows how many lines ran.
+std::atomic<int64_t> passes{0};
+void CountPass(TScanThread&) { passes.fetch_add(1, std::memory_order_relaxed); }
+
+void BM_EmptyAndCommentLines(benchmark::State& state) {
+  const int kLinesPerPass = 100;
+  std::vector<std::string> lines;
+  for (int i = 0; i < kLinesPerPass - 1; ++i) {
+    lines.push_back(i % 2 == 0 ? "" : "   // a comment line, with \"quotes\" and //");
+  }
+  lines.push_back("say");
+  sim::SimDesktop desktop{sim::Scenario{}};
+  SilentHost host;
+  RunnerOptions options;
+  options.toLog = false;
+  PlainEvaluator evaluator;
+  CommandHandlers commands = DefaultCommandHandlers();
+  commands[static_cast<size_t>(CommandIndex("say"))] = CountPass;
+  RunnerEnvironment environment{desktop, host, options, evaluator, commands};
+  RunnerTable table(environment);
+  ScriptControls controls(lines);
+  passes = 0;
+  StartRunner(table, 0, controls);
+  int64_t startPasses = 0;
+  for (auto _ : state) {
+    startPasses = passes.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    state.SetIterationTime(0.1);
+    state.counters["lines"] += static_cast<double>((passes.load() - startPasses) * kLinesPerPass);
+  }
+  double seconds = 0.1 * static_cast<double>(state.iterations());
+  state.counters["lines_per_second"] = state.counters["lines"] / seconds;
+  table.ShutdownAll();
+}
+BENCHMARK(BM_EmptyAndCommentLines)->UseManualTime()->Iterations(10);
+
+}  // namespace
+}  // namespace kestrix
+
+BENCHMARK_MAIN();

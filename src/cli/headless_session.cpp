@@ -1,0 +1,140 @@
+#include "cli/headless_session.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "base/cp1251.h"
+#include "base/message_catalog.h"
+#include "cli/console_host.h"
+#include "cli/script_source.h"
+#include "engine/evaluator.h"
+#include "engine/options.h"
+#include "engine/runner_table.h"
+
+namespace kestrix {
+
+namespace {
+
+// The main window's controls as a headless run has them: the editor holds the main
+// script, the pause field the line delay; nothing is shown.
+class HeadlessControls : public MainControls {
+ public:
+  HeadlessControls(std::vector<std::string> lines, std::string lineDelay)
+      : lines_(std::move(lines)), lineDelay_(std::move(lineDelay)) {}
+  std::vector<std::string> EditorLines() override { return lines_; }
+  std::string PauseText() override { return lineDelay_; }
+  bool StepByStep() override { return false; }
+  bool LoggingCommands() override { return false; }
+  int CaretLine() override { return 0; }
+  bool EditorChangedWhilePaused() override { return false; }
+  void SetStartPressed(bool) override {}
+  void SetPauseEnabled(bool) override {}
+  void SetPausePressed(bool) override {}
+  void SetEditorEditable(bool) override {}
+  void ResetVariablesGrid() override {}
+  void SetGaugeMaximum(int) override {}
+  void LoadControlsFrom(TScanThread&) override {}
+  void ProcessEvents() override {}
+
+ private:
+  std::vector<std::string> lines_;
+  std::string lineDelay_;
+};
+
+void ApplyOutput(const std::string& output, RunnerOptions& options) {
+  options.output = output == "box"    ? MessageOutput::MessageBox
+                   : output == "hint" ? MessageOutput::Hint
+                                      : MessageOutput::Devnull;
+  options.toLog = output != "none";
+}
+
+enum class RunState { Going, Done, AllPaused };
+
+// A started script has ended once its runner sits idle with Running clear; the run is
+// stuck once every script still running sits in its pause.
+RunState Observe(const RunnerTable& table) {
+  bool anyRunning = false, allPaused = true;
+  for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
+    TScanThread* runner = table.At(slot);
+    if (!runner || !runner->EverStarted()) continue;
+    SuspendPoint where = runner->suspension().Where();
+    if (!runner->Running) {
+      if (where != SuspendPoint::Idle) return RunState::Going;
+      continue;
+    }
+    anyRunning = true;
+    if (!runner->Paused || where != SuspendPoint::Paused) allPaused = false;
+  }
+  if (!anyRunning) return RunState::Done;
+  return allPaused ? RunState::AllPaused : RunState::Going;
+}
+
+bool AnyErrorStop(const RunnerTable& table) {
+  for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
+    if (TScanThread* runner = table.At(slot); runner && runner->EndedWithError()) return true;
+  }
+  return false;
+}
+
+bool LoadExtraScripts(const CliOptions& options, RunnerTable& table, std::ostream& err) {
+  for (const auto& [slot, path] : options.scripts) {
+    std::string error;
+    auto lines = ReadScriptFile(path, error);
+    if (!lines) {
+      err << "kestrix-run: cannot read script file " << path << ": " << error << '\n';
+      return false;
+    }
+    TScanThread& runner = table.Create(slot);
+    runner.SetLines(std::move(*lines));
+    runner.SetFileName(Utf8ToCp1251(path));
+  }
+  return true;
+}
+
+int Watch(const CliOptions& options, RunnerTable& table, Clock& clock) {
+  const uint64_t start = clock.NowMs();
+  const auto limit = options.timeoutSeconds
+                         ? static_cast<uint64_t>(*options.timeoutSeconds * 1000.0)
+                         : UINT64_MAX;
+  for (;;) {
+    RunState state = Observe(table);
+    if (state == RunState::Done) return AnyErrorStop(table) ? kExitErrorStop : kExitDone;
+    if (state == RunState::AllPaused) return kExitAllPaused;
+    if (clock.NowMs() - start >= limit) return kExitTimeout;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+}  // namespace
+
+int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
+                const CommandHandlers& commands, std::ostream& out, std::ostream& err) {
+  std::string error;
+  auto lines = ReadScriptFile(options.scriptPath, error);
+  if (!lines) {
+    err << "kestrix-run: cannot read script file " << options.scriptPath << ": " << error << '\n';
+    return kExitUsage;
+  }
+  RunnerOptions runnerOptions;
+  ApplyOutput(options.output, runnerOptions);
+  if (options.emptyLineDelay) runnerOptions.SetEmptyLineDelayText(*options.emptyLineDelay);
+  std::string lineDelay = options.lineDelay.value_or(runnerOptions.LineDelayText());
+  runnerOptions.SetLineDelayText(lineDelay);
+
+  ConsoleHost host(out, err);
+  PlainEvaluator evaluator;
+  RunnerEnvironment environment{desktop, host, runnerOptions, evaluator, commands};
+  RunnerTable table(environment);
+  if (!LoadExtraScripts(options, table, err)) return kExitUsage;
+
+  HeadlessControls controls(std::move(*lines), lineDelay);
+  table.Create(0).SetFileName(Utf8ToCp1251(options.scriptPath));
+  if (!StartRunner(table, 0, controls)) return kExitDone;  // an empty script runs nothing
+  int code = Watch(options, table, SystemClock());
+  if (code == kExitTimeout) err << "kestrix-run: timed out, scripts stopped\n";
+  table.ShutdownAll();
+  return code;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,76 @@
+// kestrix-run: runs a script file to its end without a window.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/message_catalog.h"
+#include "cli/cli_options.h"
+#include "cli/headless_session.h"
+#include "engine/basic_commands.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/trace_writer.h"
+
+namespace {
+
+using kestrix::CliOptions;
+
+int UsageError(const std::string& message) {
+  std::cerr << "kestrix-run: " << message << "\n" << kestrix::kUsageText;
+  return kestrix::kExitUsage;
+}
+
+// Only the simulated desktop is built so far; without --desktop the run gets an empty one.
+std::unique_ptr<kestrix::sim::SimDesktop> MakeDesktop(const CliOptions& options,
+                                                      std::string& error) {
+  if (options.desktop == "x11" || options.desktop == "win32") {
+    error = "the " + options.desktop + " desktop is not part of this build; use --desktop sim";
+    return nullptr;
+  }
+  kestrix::sim::Scenario scenario;
+  if (!options.scenario.empty()) {
+    kestrix::sim::ScenarioResult loaded = kestrix::sim::LoadScenarioFile(options.scenario);
+    if (!loaded.ok) {
+      error = loaded.error;
+      return nullptr;
+    }
+    scenario = std::move(loaded.scenario);
+  }
+  std::unique_ptr<kestrix::sim::TraceWriter> trace;
+  if (!options.tracePath.empty()) {
+    trace = kestrix::sim::TraceWriter::OpenFile(options.tracePath, error);
+    if (!trace) return nullptr;
+  }
+  return std::make_unique<kestrix::sim::SimDesktop>(std::move(scenario), kestrix::SystemClock(),
+                                                    std::move(trace));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  std::optional<CliOptions> options = kestrix::ParseCliOptions(args, error);
+  if (!options) return UsageError(error);
+  if (options->help) {
+    std::cout << kestrix::kUsageText;
+    return kestrix::kExitDone;
+  }
+  if (!options->settingsPath.empty()) {
+    return UsageError("--settings: reading a settings file is not supported by this version yet");
+  }
+  if (!options->tracePath.empty() && options->desktop != "sim" && !options->desktop.empty()) {
+    return UsageError("--trace works only with the simulated desktop");
+  }
+  int base = kestrix::MessageCatalog::BaseForCode(options->language);
+  if (base < 0) return UsageError("unknown language " + options->language);
+  kestrix::MessageCatalog::SetLanguageBase(static_cast<uint16_t>(base));
+  auto desktop = MakeDesktop(*options, error);
+  if (!desktop) {
+    std::cerr << "kestrix-run: " << error << '\n';
+    return kestrix::kExitUsage;
+  }
+  return kestrix::RunHeadless(*options, *desktop, kestrix::DefaultCommandHandlers(), std::cout,
+                              std::cerr);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// How the runner gets the values of a line's words. The evaluator with substitution of
+// variables, reserved words and functions, and the integer expressions, belong to the
+// values layer, which implements this interface and is handed to the runners; the
+// engine itself only knows this interface.
+#include <optional>
+#include <string>
+
+namespace kestrix {
+
+class TScanThread;
+
+class Evaluator {
+ public:
+  virtual ~Evaluator() = default;
+  // Word n of line: 0 the lower-cased command word, n > 0 word n, n < 0 the rest of the
+  // line from word -n; evaluated as the command word of the line says.
+  virtual std::string EvalWord(TScanThread& runner, const std::string& line, int n) = 0;
+  // A free text with everything in it substituted, blanks kept as they stand.
+  virtual std::string EvalText(TScanThread& runner, const std::string& text) = 0;
+  // An integer expression; nothing when the text does not compute.
+  virtual std::optional<std::string> CalcExpression(TScanThread& runner,
+                                                    const std::string& text) = 0;
+};
+
+// Splits words without substituting anything and computes no expressions: what scripts
+// get before the values layer is linked in, and what offline checks of a line use.
+class PlainEvaluator : public Evaluator {
+ public:
+  std::string EvalWord(TScanThread& runner, const std::string& line, int n) override;
+  std::string EvalText(TScanThread& runner, const std::string& text) override;
+  std::optional<std::string> CalcExpression(TScanThread& runner, const std::string& text) override;
+};
+
+}  // namespace kestrix

@@ -1,0 +1,450 @@
+#include "engine/runner.h"
+
+#include <cctype>
+
+#include "base/cp1251.h"
+#include "base/message_catalog.h"
+#include "base/numbers.h"
+#include "base/script_error.h"
+#include "base/words.h"
+#include "engine/command_table.h"
+#include "engine/evaluator.h"
+#include "engine/host.h"
+#include "engine/options.h"
+#include "engine/scanning.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr uint32_t kTimerRowInterval = 128;
+constexpr int64_t kCountdownThreshold = 1000;
+constexpr int64_t kCountdownMinimum = 150;
+constexpr int kCountdownPolls = 10;
+constexpr int64_t kTabHintMs = 3000;
+constexpr int kMessageTextLimit = 255;
+
+std::string FileNamePart(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "/n" and "\n" written in a message are line breaks.
+std::string ExpandLineBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] == '/' || text[i] == '\\') && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += "\r\n";
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+struct DelayUnit {
+  char letter;
+  size_t removed;
+  int64_t factor;
+};
+constexpr DelayUnit kDelayUnits[] = {
+    {'s', 1, 1000}, {'c', 3, 1000}, {'m', 1, 60000}, {'n', 3, 60000}, {'h', 1, 3600000},
+    {'r', 4, 3600000},
+};
+
+}  // namespace
+
+std::optional<int64_t> ParseDelayMs(const std::string& text) {
+  if (auto whole = ParseInt32(text)) return *whole;
+  if (text.empty()) return std::nullopt;
+  char last = static_cast<char>(std::tolower(static_cast<unsigned char>(text.back())));
+  for (const DelayUnit& unit : kDelayUnits) {
+    if (unit.letter != last) continue;
+    if (text.size() < unit.removed) return std::nullopt;
+    auto count = ParseInt32(std::string_view(text).substr(0, text.size() - unit.removed));
+    if (!count) return std::nullopt;
+    return *count * unit.factor;
+  }
+  return std::nullopt;
+}
+
+TScanThread::TScanThread(RunnerEnvironment& environment)
+    : env_(environment),
+      allLines_(std::make_shared<const std::vector<std::string>>()),
+      lines_(allLines_) {}
+
+TScanThread::~TScanThread() {
+  if (thread_.joinable()) {
+    // The owner shuts a runner down before freeing it; this only guards against a
+    // thread left running by a failed shutdown.
+    StopRequested = true;
+    IsProcedureRunner = true;
+    suspension_.Resume();
+    thread_.join();
+  }
+}
+
+void TScanThread::Resume() {
+  std::call_once(started_, [this] { thread_ = std::thread([this] { Execute(); }); });
+  suspension_.Resume();
+}
+
+void TScanThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TScanThread::SetLines(std::vector<std::string> lines) {
+  auto shared = std::make_shared<const std::vector<std::string>>(std::move(lines));
+  std::lock_guard lock(linesMutex_);
+  allLines_ = std::move(shared);
+}
+
+std::shared_ptr<const std::vector<std::string>> TScanThread::LinesSnapshot() const {
+  std::lock_guard lock(linesMutex_);
+  return allLines_;
+}
+
+void TScanThread::SetWorkProcess(platform::ProcessRef process) {
+  std::lock_guard lock(linesMutex_);
+  workProcess_ = std::move(process);
+}
+
+platform::ProcessRef TScanThread::WorkProcess() const {
+  std::lock_guard lock(linesMutex_);
+  return workProcess_;
+}
+
+void TScanThread::SetFileName(std::string path) {
+  std::lock_guard lock(linesMutex_);
+  fileName_ = std::move(path);
+}
+
+std::string TScanThread::FileName() const {
+  std::lock_guard lock(linesMutex_);
+  return fileName_;
+}
+
+// ---------------------------------------------------------------------------------------
+// The thread body.
+
+void TScanThread::Execute() {
+  if (IsProcedureRunner && !StopRequested) {
+    StartTick = 0;
+    Reset();
+  } else {
+    RootRunner = nullptr;
+  }
+  ChildRunner = nullptr;
+  Step step = Step::LoopTop;
+  while (step != Step::ThreadEnd) {
+    try {
+      if (step == Step::LoopTop) step = LoopTop() ? Step::Initialise : Step::ThreadEnd;
+      if (step == Step::Initialise) {
+        Initialise();
+        step = Step::PassStart;
+      }
+      if (step == Step::PassStart) step = RunPass();
+    } catch (const ScriptError& error) {
+      ErrorStop(error.kind() + " " + error.description(), true);
+      step = Step::LoopTop;
+    } catch (const std::exception& error) {
+      ErrorStop(error.what(), true);
+      step = Step::LoopTop;
+    } catch (...) {
+      ErrorStop("", false);
+      step = Step::LoopTop;
+    }
+  }
+  ended_ = true;
+  if (refreshOnEnd_) env_.host.ThreadEnded(*this);
+}
+
+// Returns false when the thread is to end.
+bool TScanThread::LoopTop() {
+  if (!IsProcedureRunner) Reset();
+  if (IsProcedureRunner && StopRequested) {
+    refreshOnEnd_ = false;
+    if (LogScriptEvents) WriteLog("", "proc " + RawWord(ProcHeader, 1).text + " finished", true);
+    env_.host.ReleaseHintWindow(*this);
+    return false;
+  }
+  if (ShownInEditor) env_.host.RefreshRunButtons(*this);
+  auto ticket = suspension_.Take();
+  if (StopRequested) {
+    suspension_.Wait(ticket, SuspendPoint::Idle);
+  }
+  WatchChanged = true;
+  WatchNames.assign(1, "timer");
+  return true;
+}
+
+void TScanThread::Initialise() {
+  if (WatchNames.empty()) WatchNames.assign(1, "timer");
+  uint32_t now = env_.desktop.clock().TickCount();
+  StartTick = now;
+  TimerStartTicks.fill(now);
+  NextTimerShow = now;
+  const RunnerOptions& options = env_.options;
+  MouseClickDelay = options.mouseClicksDelay;
+  SendExDelay = options.sendExDelayDefault;
+  EmptyLineDelay = options.EmptyLineDelayText();
+  ClientVersion = static_cast<uint8_t>(options.clientVersion.load());
+  PostMethod = static_cast<uint8_t>(options.postMethod.load());
+  LogScriptEvents = false;
+  LogEnabled = 1;
+  LogCommands = ShownInEditor ? options.loggingCommands.load() : false;
+  ClickOffsetX = ClickOffsetY = FindOffsetX = FindOffsetY = 0;
+}
+
+TScanThread::Step TScanThread::RunPass() {
+  for (;;) {
+    LineDelaySetByScript = false;
+    ShowRemainingWait = env_.options.showRemainingWait;
+    if (StopRequested) {
+      Reset();
+      Running = false;
+      return Step::LoopTop;
+    }
+    auto ticket = suspension_.Take();
+    if (!Running) {
+      suspension_.Wait(ticket, SuspendPoint::Idle);
+      return Step::Initialise;
+    }
+    env_.desktop.clock().YieldOnce();
+    LineIndex = 0;
+    while (LineIndex < static_cast<int32_t>(LinesSnapshot()->size())) {
+      Step next = ExecuteLine();
+      if (next != Step::NextLine) {
+        if (next == Step::PassStart) break;
+        return next;
+      }
+      ++LineIndex;
+    }
+  }
+}
+
+TScanThread::Step TScanThread::ExecuteLine() {
+  LineWorkWindow = WorkWindow;
+  LineWorkProcess = WorkProcess();
+  if (StopRequested) {
+    Reset();
+    Running = false;
+    return Step::LoopTop;
+  }
+  auto ticket = suspension_.Take();
+  if (!Running) {
+    suspension_.Wait(ticket, SuspendPoint::Idle);
+    return Step::Initialise;
+  }
+  if (ShownInEditor && env_.options.showScriptProcessing) env_.host.ShowCurrentLine(*this);
+  ticket = suspension_.Take();
+  if (Paused) {
+    if (ChildRunner) ChildRunner->Paused = true;
+    suspension_.Wait(ticket, SuspendPoint::Paused);
+    if (Step next = AfterPause(); next != Step::NextLine) return next;
+  }
+  ShowTimerRow();
+  lines_ = LinesSnapshot();
+  if (LineIndex < 0 || LineIndex >= static_cast<int32_t>(lines_->size())) return Step::PassStart;
+  ScannedLine = (*lines_)[LineIndex];
+  return RunScannedLine();
+}
+
+// After a pause the script goes on at the line LineIndex now holds (the interface may
+// have moved it to the caret), unless a stop came meanwhile.
+TScanThread::Step TScanThread::AfterPause() {
+  if (ChildRunner) {
+    ChildRunner->Paused = false;
+    ChildRunner->Resume();
+  }
+  ShowRemainingWait = env_.options.showRemainingWait;
+  SendExDelay = env_.options.sendExDelayDefault;
+  return StopRequested ? Step::PassStart : Step::NextLine;
+}
+
+TScanThread::Step TScanThread::RunScannedLine() {
+  bool stepping = ShownInEditor && StepMode && Paused;
+  if (ScannedLine.empty()) {
+    DelayRoutine(EmptyLineDelay);
+    return StopRequested ? Step::PassStart : Step::NextLine;
+  }
+  CutLineComment(ScannedLine);
+  TrimTrailingBlanks(ScannedLine);
+  if (OpensBlockComment(ScannedLine)) {
+    int end = FindBlockCommentEnd(*lines_, LineIndex);
+    if (end >= 0) {
+      LineIndex = end;
+      return Step::NextLine;
+    }
+  }
+  CommandWord = env_.evaluator.EvalWord(*this, ScannedLine, 0);
+  if (CommandWord.empty()) {
+    if (!stepping) DelayRoutine(EmptyLineDelay);
+    return StopRequested ? Step::PassStart : Step::NextLine;
+  }
+  if (!stepping) DelayRoutine(LineDelay.Get());
+  if (StopRequested) return Step::PassStart;
+  if (ClientCheckFails()) {
+    --LineIndex;
+    return Step::NextLine;
+  }
+  if (LogCommands) WriteLog("", ScannedLine.substr(0, kMessageTextLimit));
+  Dispatch();
+  return Step::NextLine;
+}
+
+// The work process must answer at once; otherwise the script pauses on this line.
+bool TScanThread::ClientCheckFails() {
+  if (!env_.options.pauseOnClientClose) return false;
+  uint32_t result = env_.desktop.WaitForInputIdle(LineWorkProcess, 0);
+  if (result == platform::kWaitIdle) return false;
+  Paused = true;
+  MessageText = MessageCatalog::Text(result == platform::kWaitTimeout ? 476 : 477);
+  if (ShownInEditor) env_.host.PressPause(*this);
+  ShowMessage();
+  return true;
+}
+
+void TScanThread::Dispatch() {
+  int index = CommandIndex(CommandWord);
+  if (RunsAsUnknown(index)) {
+    if (CommandWord[0] != ':' && env_.options.stopOnUnknownCommand) {
+      Paused = true;
+      env_.host.PressPause(*this);
+      MessageText = MessageCatalog::Text(478) + CommandWord;
+      ShowMessage();
+    }
+    return;
+  }
+  if (CommandHandler handler = env_.commands[static_cast<size_t>(index)]) handler(*this);
+}
+
+void TScanThread::ShowTimerRow() {
+  if (!ShownInEditor || !env_.options.showTimerVar) return;
+  uint32_t now = env_.desktop.clock().TickCount();
+  if (static_cast<int32_t>(now - NextTimerShow) <= 0) return;
+  NextTimerShow = now + kTimerRowInterval;
+  WatchChanged = false;
+  WatchName = "timer";
+  WatchValue = std::to_string(now - StartTick);
+  env_.host.ShowWatch(*this);
+}
+
+void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
+  MessageText = failureText;
+  if (!knownKind) {
+    MessageText = MessageCatalog::LanguageBase() == kLanguageBuiltIn
+                      ? Utf8ToCp1251("Абсолютно неизвестная ошибка.")
+                      : std::string("Unknown");
+    env_.host.ShowTabHint(*this, MessageText);
+    PollingWait(kTabHintMs);
+    WriteLog(CommandWord, MessageText, true);
+  }
+  StopRequested = true;
+  Running = false;
+  Paused = false;
+  endedWithError_ = true;
+  Reset();
+  MessageText = "(" + std::to_string(LineIndex.load()) + MessageCatalog::Text(479) + MessageText +
+                "\r\n" + ScannedLine;
+  ShowMessage();
+}
+
+void TScanThread::Reset() {
+  NumVars.clear();
+  StrVars.clear();
+  ArrayVars.clear();
+  ForStack.clear();
+  RepeatStack.clear();
+  GosubStack.clear();
+  if (StartTick != 0) ProcParams.clear();
+  WatchNames.assign(1, "timer");
+}
+
+// ---------------------------------------------------------------------------------------
+// Delays and messages.
+
+void TScanThread::PollingWait(int64_t ms) {
+  Clock& clock = env_.desktop.clock();
+  const uint64_t deadline = clock.NowMs() + static_cast<uint64_t>(std::max<int64_t>(ms, 0));
+  do {
+    clock.SleepMs(1);
+  } while (clock.NowMs() < deadline && !StopRequested);
+}
+
+void TScanThread::DelayRoutine(const std::string& text) {
+  Clock& clock = env_.desktop.clock();
+  if (text.empty() || text == "0") return;
+  if (text == "1") {
+    clock.SleepMs(1);
+    return;
+  }
+  const int64_t start = static_cast<int64_t>(clock.NowMs());
+  std::optional<int64_t> delay = ParseDelayMs(text);
+  if (!delay) {
+    StopRequested = true;
+    MessageText = MessageCatalog::Text(425);
+    ShowMessage();
+    return;
+  }
+  const bool countdown = *delay > kCountdownThreshold && ShowRemainingWait && ShownInEditor;
+  if (countdown) {
+    WaitPanelVisible = true;
+    Countdown(*delay);
+  }
+  // The deadline is kept in 64 bits, so a delay across the wrap of the 32-bit tick
+  // count, or a negative one, still ends when it should.
+  const int64_t deadline = start + *delay;
+  int polls = 0;
+  do {
+    clock.SleepMs(1);
+    int64_t remaining = deadline - static_cast<int64_t>(clock.NowMs());
+    if (countdown && ++polls >= kCountdownPolls) {
+      polls = 0;
+      if (remaining > kCountdownMinimum) Countdown(remaining);
+    }
+  } while (static_cast<int64_t>(clock.NowMs()) < deadline && !StopRequested);
+  if (countdown) {
+    WaitPanelVisible = false;
+    MessageText.clear();
+    env_.host.ShowWaitPanel(*this);
+  }
+}
+
+void TScanThread::Countdown(int64_t remainingMs) {
+  MessageText = std::to_string(remainingMs);
+  env_.host.ShowWaitPanel(*this);
+}
+
+void TScanThread::ShowMessage() {
+  if (LineWorkWindow != 0) {
+    env_.desktop.SetForegroundWindow(LineWorkWindow);
+    env_.desktop.clock().SleepMs(1);
+    env_.host.BringApplicationToFront();
+  }
+  MessageText = ExpandLineBreaks(MessageText);
+  const RunnerOptions& options = env_.options;
+  if (options.toLog) WriteLog(CommandWord, MessageText);
+  MessageOutput output = options.output;
+  LastMessageBoxed = output == MessageOutput::MessageBox;
+  std::string fileName = FileNamePart(FileName());
+  if (LastMessageBoxed) {
+    std::string caption = options.MainCaption().substr(0, 7) + " Message  (" + ScriptName + ": " +
+                          fileName + ")";
+    env_.host.ShowMessageBox(*this, caption, MessageText);
+  } else if (output == MessageOutput::Hint) {
+    MessageText = ScriptName + ": " + fileName + "\r\n" + MessageText;
+    env_.host.ShowTabHint(*this, MessageText);
+    PollingWait(kTabHintMs);
+  }
+}
+
+void TScanThread::WriteLog(const std::string& commandWord, const std::string& text, bool force) {
+  if (LogEnabled <= 0) return;
+  if (StopRequested && !force) return;
+  env_.host.WriteLogLine(*this, commandWord, text);
+}
+
+}  // namespace kestrix

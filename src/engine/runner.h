@@ -1,0 +1,199 @@
+#pragma once
+// The runner of one script: a thread that executes the script's lines one at a time,
+// with the context the commands work on. A runner is created once for its script number
+// and reused from run to run: when a script stops, the runner clears its variables and
+// suspends itself; starting the script again resumes the same thread.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/suspension.h"
+#include "engine/variables.h"
+#include "platform/desktop.h"
+
+namespace kestrix {
+
+class Evaluator;
+class RunnerHost;
+class RunnerOptions;
+class TScanThread;
+
+using CommandHandler = void (*)(TScanThread& runner);
+// One slot per command word; an empty slot is a command not built in this program yet,
+// and its lines are skipped.
+using CommandHandlers = std::array<CommandHandler, 124>;
+
+// What every runner of the program shares.
+struct RunnerEnvironment {
+  platform::Desktop& desktop;
+  RunnerHost& host;
+  RunnerOptions& options;
+  Evaluator& evaluator;
+  const CommandHandlers& commands;
+};
+
+// A text that the interface thread and the runner both write.
+class LockedString {
+ public:
+  std::string Get() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+  void Set(std::string text) {
+    std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+// The fields a runner holds besides its thread. Fields that other threads write
+// (flags, LineIndex, the work window) are atomic; the script's lines and the work
+// process are swapped whole under a lock.
+struct RunnerContext {
+  std::vector<TvarN> NumVars;
+  std::vector<TvarS> StrVars;
+  std::vector<TvArray> ArrayVars;
+  std::vector<std::string> WatchNames{"timer"};
+  std::vector<ForFrame> ForStack;
+  std::vector<RepeatFrame> RepeatStack;
+  std::vector<int32_t> GosubStack;
+
+  std::atomic<bool> WaitPanelVisible{false};
+  std::atomic<bool> StopRequested{false};
+  std::atomic<bool> ShownInEditor{false};
+  std::atomic<bool> Running{false};
+  std::atomic<bool> Paused{false};
+  std::atomic<bool> StepMode{false};
+  std::atomic<int32_t> LineIndex{0};
+  std::atomic<platform::Hwnd> WorkWindow{0};
+  std::atomic<uint32_t> WorkProcessId{0};
+
+  std::string MessageText;
+  uint8_t ClientVersion = 0;
+  uint8_t PostMethod = 0;
+  bool WatchChanged = false;
+  std::string WatchName;
+  std::string WatchValue;
+  bool WatchAddPending = false;
+  uint32_t StartTick = 0;
+  std::array<uint32_t, 4> TimerStartTicks{};
+  uint32_t NextTimerShow = 0;
+  std::atomic<bool> IsProcedureRunner{false};
+  platform::Hwnd LineWorkWindow = 0;
+  platform::ProcessRef LineWorkProcess;
+  TScanThread* RootRunner = nullptr;
+  TScanThread* CallerRunner = nullptr;
+  TScanThread* SelfRunner = nullptr;
+  std::string ScriptName;
+  std::vector<std::string> ProcParams;
+  std::string ProcHeader;
+  bool LogScriptEvents = false;
+  uint16_t LogMode = 0;
+  std::string CommandWord;
+  bool ShowRemainingWait = false;
+  TScanThread* ChildRunner = nullptr;
+  bool LastMessageBoxed = false;
+  std::atomic<bool> LineDelaySetByScript{false};
+  int32_t LogLineOffset = 0;
+  std::atomic<bool> LogCommands{false};
+  int32_t LogEnabled = 1;
+  int32_t ClickOffsetX = 0, ClickOffsetY = 0;
+  int32_t FindOffsetX = 0, FindOffsetY = 0;
+  LockedString LineDelay;
+  std::string EmptyLineDelay;
+  int32_t SendExDelay = 0;
+  int32_t MouseClickDelay = 0;
+
+  // The current line after comment removal; commands read their parameters from it.
+  std::string ScannedLine;
+};
+
+class TScanThread : public RunnerContext {
+ public:
+  explicit TScanThread(RunnerEnvironment& environment);
+  ~TScanThread();
+  TScanThread(const TScanThread&) = delete;
+  TScanThread& operator=(const TScanThread&) = delete;
+
+  // Thread control. The thread starts with the first Resume (a runner is created
+  // suspended); Join waits for a thread that was told to end (see Shutdown).
+  void Resume();
+  bool EverStarted() const { return thread_.joinable(); }
+  bool Ended() const { return ended_.load(); }
+  void Join();
+  Suspension& suspension() { return suspension_; }
+
+  // The script's text, swapped whole; the runner takes a snapshot at each line.
+  void SetLines(std::vector<std::string> lines);
+  std::shared_ptr<const std::vector<std::string>> LinesSnapshot() const;
+  // The lines of the current line's snapshot (valid while a command runs).
+  const std::vector<std::string>& Lines() const { return *lines_; }
+
+  void SetWorkProcess(platform::ProcessRef process);
+  platform::ProcessRef WorkProcess() const;
+
+  // The path of the script's file; read by the interface and the log.
+  void SetFileName(std::string path);
+  std::string FileName() const;
+
+  // The last run ended with an error stop (cleared when the script starts again).
+  bool EndedWithError() const { return endedWithError_.load(); }
+  void ClearEndedWithError() { endedWithError_ = false; }
+
+  RunnerEnvironment& env() { return env_; }
+
+  // Services for the commands.
+  void DelayRoutine(const std::string& text);
+  void ShowMessage();
+  // Writes a log line unless StopRequested is set (force: write it anyway).
+  void WriteLog(const std::string& commandWord, const std::string& text, bool force = false);
+  // Sleeps in 1 ms polls until ms have passed or a stop is requested.
+  void PollingWait(int64_t ms);
+  void Reset();
+
+ private:
+  enum class Step { LoopTop, Initialise, PassStart, NextLine, ThreadEnd };
+
+  void Execute();
+  bool LoopTop();
+  void Initialise();
+  Step RunPass();
+  Step ExecuteLine();
+  Step AfterPause();
+  Step RunScannedLine();
+  bool ClientCheckFails();
+  void Dispatch();
+  void ShowTimerRow();
+  void ErrorStop(const std::string& failureText, bool knownKind);
+  void Countdown(int64_t remainingMs);
+
+  RunnerEnvironment& env_;
+  Suspension suspension_;
+  std::thread thread_;
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> endedWithError_{false};
+  bool refreshOnEnd_ = true;
+  std::once_flag started_;
+
+  mutable std::mutex linesMutex_;
+  std::shared_ptr<const std::vector<std::string>> allLines_;
+  std::shared_ptr<const std::vector<std::string>> lines_;
+  platform::ProcessRef workProcess_;
+  std::string fileName_;
+};
+
+// A delay text in milliseconds: a whole number, or a whole number followed by s, sec,
+// m, min, h or hour (the last letter alone chooses the unit, in either case); nothing
+// when the text is unreadable.
+std::optional<int64_t> ParseDelayMs(const std::string& text);
+
+}  // namespace kestrix

@@ -1,0 +1,130 @@
+#include "engine/runner_table.h"
+
+#include "window/game_client.h"
+
+namespace kestrix {
+
+TScanThread* RunnerTable::At(int slot) const {
+  if (slot < 0 || slot >= kSlots) return nullptr;
+  return slots_[static_cast<size_t>(slot)].get();
+}
+
+TScanThread& RunnerTable::Create(int slot) {
+  auto& entry = slots_.at(static_cast<size_t>(slot));
+  if (!entry) {
+    entry = std::make_unique<TScanThread>(env_);
+    entry->SelfRunner = entry.get();
+    entry->ScriptName = std::to_string(slot);
+    entry->LogEnabled = 1;
+    entry->LogLineOffset = 0;
+  }
+  return *entry;
+}
+
+void RunnerTable::Remove(int slot) {
+  auto& entry = slots_.at(static_cast<size_t>(slot));
+  if (!entry) return;
+  ShutdownRunner(*entry);
+  entry.reset();
+}
+
+void RunnerTable::ShutdownAll() {
+  for (int slot = 0; slot < kSlots; ++slot) Remove(slot);
+}
+
+void BindToGameClient(TScanThread& runner) {
+  platform::Desktop& desktop = runner.env().desktop;
+  platform::Hwnd window = desktop.FindWindow(std::string(client::kWindowClass), std::nullopt);
+  if (window == 0) return;
+  runner.WorkWindow = window;
+  runner.WorkProcessId = desktop.WindowProcessId(window);
+  runner.SetWorkProcess(desktop.OpenProcess(client::kAccessReadWrite, runner.WorkProcessId));
+}
+
+namespace {
+
+// A paused script is first stopped, so that the start begins afresh. StopRequested is
+// set before the resume, so the runner cannot run on with its old variables.
+void StopPausedRunner(TScanThread& runner, MainControls& controls) {
+  runner.Paused = false;
+  controls.SetPausePressed(false);
+  runner.Running = false;
+  runner.StopRequested = true;
+  uint64_t entered = runner.suspension().WaitsEntered();
+  runner.Resume();
+  runner.suspension().AwaitSuspension(
+      entered, [&] { controls.ProcessEvents(); }, [&] { return !runner.Ended(); });
+}
+
+}  // namespace
+
+bool StartRunner(RunnerTable& table, int slot, MainControls& controls) {
+  std::lock_guard lock(table.StartStopLock());
+  TScanThread& runner = table.Create(slot);
+  if (runner.Paused) StopPausedRunner(runner, controls);
+  controls.SetPauseEnabled(true);
+  controls.ResetVariablesGrid();
+  if (runner.WorkWindow == 0) BindToGameClient(runner);
+  std::vector<std::string> lines = controls.EditorLines();
+  if (lines.empty()) {
+    controls.SetStartPressed(false);
+    StopRunner(runner, controls);
+    return false;
+  }
+  controls.SetGaugeMaximum(static_cast<int>(lines.size()));
+  runner.SetLines(std::move(lines));
+  runner.LineDelay.Set(controls.PauseText());
+  runner.ClearEndedWithError();
+  runner.Running = true;
+  runner.ShownInEditor = true;
+  runner.StepMode = controls.StepByStep();
+  if (runner.StepMode) {
+    runner.Paused = true;
+    controls.SetPausePressed(true);
+  }
+  runner.StopRequested = false;
+  runner.Resume();
+  return true;
+}
+
+void StopRunner(TScanThread& runner, MainControls& controls) {
+  runner.StopRequested = true;
+  runner.Running = false;
+  if (runner.Paused || runner.suspension().Where() == SuspendPoint::Prompt) {
+    runner.Paused = false;
+    controls.SetPausePressed(false);
+    runner.Resume();
+  }
+  controls.SetEditorEditable(true);
+}
+
+void PauseRunner(TScanThread& runner) { runner.Paused = true; }
+
+void ReleasePauseRunner(TScanThread& runner, MainControls& controls) {
+  runner.Paused = false;
+  if (!runner.LineDelaySetByScript) runner.LineDelay.Set(controls.PauseText());
+  if (controls.StepByStep() && !runner.StopRequested) {
+    runner.Paused = true;
+    controls.SetPausePressed(true);
+  }
+  if (controls.EditorChangedWhilePaused()) runner.SetLines(controls.EditorLines());
+  runner.LineIndex = controls.CaretLine();
+  runner.Resume();
+}
+
+void SelectTabRunner(TScanThread& runner, MainControls& controls) {
+  runner.ShownInEditor = true;
+  controls.LoadControlsFrom(runner);
+  runner.Resume();
+}
+
+void ShutdownRunner(TScanThread& runner) {
+  if (!runner.EverStarted()) return;
+  runner.StopRequested = true;
+  runner.IsProcedureRunner = true;
+  runner.SetFileName("");
+  runner.Resume();
+  runner.Join();
+}
+
+}  // namespace kestrix

@@ -1,0 +1,76 @@
+#pragma once
+// The runners of the program, one slot per script number (99 is the procedure file),
+// and the operations the main window performs on them: start, stop, pause, release
+// pause, tab selection and shutdown. The main window's controls that these operations
+// read and set are reached through MainControls, so the same operations serve the Qt
+// window and the headless runner.
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/runner.h"
+
+namespace kestrix {
+
+class MainControls {
+ public:
+  virtual ~MainControls() = default;
+  virtual std::vector<std::string> EditorLines() = 0;
+  virtual std::string PauseText() = 0;  // edPause
+  virtual bool StepByStep() = 0;        // cbDebug
+  virtual bool LoggingCommands() = 0;   // cbLoggingCommands
+  virtual int CaretLine() = 0;          // 0-based
+  virtual bool EditorChangedWhilePaused() = 0;
+  virtual void SetStartPressed(bool pressed) = 0;  // btStart
+  virtual void SetPauseEnabled(bool enabled) = 0;  // sbPause
+  virtual void SetPausePressed(bool pressed) = 0;
+  virtual void SetEditorEditable(bool editable) = 0;
+  virtual void ResetVariablesGrid() = 0;   // sgVar to one row
+  virtual void SetGaugeMaximum(int lines) = 0;  // gScript
+  virtual void LoadControlsFrom(TScanThread& runner) = 0;  // edPause, cbDebug, cbLoggingCommands
+  // Processes the interface's pending events while it waits for a runner.
+  virtual void ProcessEvents() = 0;
+};
+
+class RunnerTable {
+ public:
+  static constexpr int kSlots = 100;
+  static constexpr int kProcedureSlot = 99;
+
+  explicit RunnerTable(RunnerEnvironment& environment) : env_(environment) {}
+  ~RunnerTable() { ShutdownAll(); }
+  RunnerTable(const RunnerTable&) = delete;
+  RunnerTable& operator=(const RunnerTable&) = delete;
+
+  // Null for a slot outside 0 to 99 or without a runner.
+  TScanThread* At(int slot) const;
+  // Creates the runner of a slot if it has none.
+  TScanThread& Create(int slot);
+  // Shuts the runner of a slot down and frees it.
+  void Remove(int slot);
+  void ShutdownAll();
+  std::mutex& StartStopLock() { return startStopLock_; }
+  RunnerEnvironment& env() { return env_; }
+
+ private:
+  RunnerEnvironment& env_;
+  std::array<std::unique_ptr<TScanThread>, kSlots> slots_;
+  std::mutex startStopLock_;
+};
+
+// Start of the script shown in the editor (btStart pressed). Binds an unbound runner to
+// the game client's window. Returns false when there was nothing to start.
+bool StartRunner(RunnerTable& table, int slot, MainControls& controls);
+// Stop (btStart released, or stop_script).
+void StopRunner(TScanThread& runner, MainControls& controls);
+void PauseRunner(TScanThread& runner);
+void ReleasePauseRunner(TScanThread& runner, MainControls& controls);
+void SelectTabRunner(TScanThread& runner, MainControls& controls);
+// Ends the runner's thread; the runner may be freed afterwards.
+void ShutdownRunner(TScanThread& runner);
+// Binds the runner to the top-level game-client window and opens its process.
+void BindToGameClient(TScanThread& runner);
+
+}  // namespace kestrix

@@ -1,0 +1,40 @@
+#pragma once
+// The three variable stores of a runner. Names are kept without their sign, lower-cased
+// in code page 1251, at most 255 characters.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrix {
+
+struct TvarN {
+  std::string name;
+  int64_t value = 0;
+};
+
+struct TvarS {
+  std::string name;
+  std::string value;
+};
+
+// A rectangular array of strings: every row has the same number of columns.
+struct TvArray {
+  std::string name;
+  std::vector<std::vector<std::string>> data;
+};
+
+struct ForFrame {
+  std::string name;
+  int32_t step = 1;
+  int32_t endValue = 0;
+  int32_t forLine = 0;
+  int32_t endForLine = 0;
+};
+
+struct RepeatFrame {
+  int32_t repeatLine = 0;
+  int32_t endRepeatLine = 0;
+  int32_t remaining = 0;
+};
+
+}  // namespace kestrix

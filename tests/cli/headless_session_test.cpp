@@ -1,0 +1,42 @@
+// The headless run in process, where a test command can make a line fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/message_catalog.h"
+#include "base/numbers.h"
+#include "cli/headless_session.h"
+#include "engine/basic_commands.h"
+#include "engine/command_table.h"
+#include "platform/sim/sim_desktop.h"
+
+namespace kestrix {
+namespace {
+
+void FailConversion(TScanThread&) { StrToIntStrict("12x"); }
+
+TEST(HeadlessSessionTest, ErrorStopExitsOneAndPrintsTheErrorMessage) {
+  auto path = std::filesystem::temp_directory_path() / "kestrix-headless-error.txt";
+  std::ofstream(path, std::ios::binary) << "msg before\r\nsend 12x\r\nmsg never\r\n";
+  CliOptions options;
+  options.scriptPath = path.string();
+  options.lineDelay = "0";
+  CommandHandlers commands = DefaultCommandHandlers();
+  commands[static_cast<size_t>(CommandIndex("send"))] = FailConversion;
+  sim::SimDesktop desktop{sim::Scenario{}};
+  MessageCatalog::SetLanguageBase(kLanguageEnglish);
+  std::ostringstream out, err;
+  int code = RunHeadless(options, desktop, commands, out, err);
+  MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
+  std::filesystem::remove(path);
+  EXPECT_EQ(code, kExitErrorStop);
+  EXPECT_EQ(out.str().rfind("before\n(1): Error, check the script!EConvertError", 0), 0u)
+      << out.str();
+  EXPECT_NE(out.str().find("12x"), std::string::npos);
+  EXPECT_EQ(out.str().substr(out.str().size() - 10), "\nsend 12x\n");
+}
+
+}  // namespace
+}  // namespace kestrix

@@ -1,0 +1,167 @@
+// kestrix-run as a user runs it: a child process with its output and exit code.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class KestrixRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kestrix-run-test-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& content) {
+    fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  RunResult Run(std::vector<std::string> args) {
+    fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    args.insert(args.begin(), KESTRIX_RUN_PATH);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    RunResult result;
+    if (posix_spawn(&pid, KESTRIX_RUN_PATH, &actions, nullptr, argv.data(), environ) != 0) {
+      ADD_FAILURE() << "cannot start " << KESTRIX_RUN_PATH;
+      return result;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    return result;
+  }
+
+  std::string Scenario() { return std::string(KESTRIX_SOURCE_DIR) + "/examples/client.json"; }
+
+  fs::path dir_;
+};
+
+TEST_F(KestrixRunTest, MessagesOnePerLineThenExitZero) {
+  fs::path script = Write("hello.txt", "msg first\r\nmsg second\\nline\r\nend_script\r\nmsg never\r\n");
+  RunResult r = Run({"--desktop", "sim:" + Scenario(), "--lang", "en", "--line-delay", "0",
+                     script.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "first\nsecond\nline\n");
+}
+
+TEST_F(KestrixRunTest, UnreadableDelayStopsTheScriptWithoutAnErrorStop) {
+  fs::path script = Write("bad.txt", "wait 5x\r\nmsg never\r\n");
+  RunResult r = Run({"--lang", "en", "--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "Wrong delay specified between lines\n");
+}
+
+TEST_F(KestrixRunTest, ScriptThatPausesItselfEndsWithFour) {
+  fs::path script = Write("pause.txt", "abc\r\nend_script\r\n");
+  RunResult r = Run({"--lang", "en", "--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(r.out, "Unrecognized command: abc\n");
+}
+
+TEST_F(KestrixRunTest, TimeoutExitsThree) {
+  fs::path script = Write("forever.txt", "wait 1hour\r\n");
+  RunResult r = Run({"--timeout", "0.3", "--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 3);
+}
+
+TEST_F(KestrixRunTest, UsageAndFileErrorsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {(dir_ / "missing.txt").string()},
+      {},
+      {"--output", "loud", "x.txt"},
+      {"--lang", "xx", "x.txt"},
+      {"--desktop", "sim:" + (dir_ / "no-scenario.json").string(), "x.txt"},
+      {"--bogus", "1", "x.txt"},
+  };
+  for (const auto& args : cases) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "(no args)" : args[0]);
+    EXPECT_FALSE(r.err.empty());
+  }
+  RunResult missing = Run({(dir_ / "missing.txt").string()});
+  EXPECT_NE(missing.err.find("missing.txt"), std::string::npos) << missing.err;
+}
+
+TEST_F(KestrixRunTest, BuiltInTextsAreUtf8OnTheConsole) {
+  fs::path script = Write("ru.txt", "abc\r\n");
+  RunResult r = Run({"--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(r.out, "Неопознанная команда: abc\n");
+}
+
+TEST_F(KestrixRunTest, Utf8AndCp1251ScriptsShowTheSameText) {
+  fs::path utf8 = Write("utf8.txt", "msg Привет\nend_script\n");
+  fs::path cp1251 = Write("cp1251.txt", "msg \xCF\xF0\xE8\xE2\xE5\xF2\r\nend_script\r\n");
+  for (const fs::path& script : {utf8, cp1251}) {
+    RunResult r = Run({"--line-delay", "0", script.string()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Привет\n") << script;
+  }
+}
+
+TEST_F(KestrixRunTest, TraceIsValidJsonLines) {
+  fs::path script = Write("trace.txt", "msg to the client\r\nend_script\r\n");
+  fs::path trace = dir_ / "trace.jsonl";
+  RunResult r = Run({"--desktop", "sim:" + Scenario(), "--trace", trace.string(), "--line-delay",
+                     "0", script.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream lines(ReadFile(trace));
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    nlohmann::json entry = nlohmann::json::parse(line);  // throws on a broken line
+    EXPECT_TRUE(entry.contains("op")) << line;
+    ++count;
+  }
+  EXPECT_GE(count, 1) << "the message brought the client window to the front";
+}
+
+TEST_F(KestrixRunTest, OutputNoneShowsNothing) {
+  fs::path script = Write("quiet.txt", "msg hidden\r\nend_script\r\n");
+  RunResult r = Run({"--output", "none", "--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Suspension and resumption between real threads: no resume is ever lost.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/suspension.h"
+#include "engine_harness.h"
+
+namespace kestrix::testing {
+namespace {
+
+// A waiter that decides to suspend on a flag, and a waker that clears the flag and
+// resumes, racing each other thousands of times: a lost resume would hang the waiter.
+TEST(SuspensionTest, ResumeSentOnTheWayIntoTheWaitIsNotLost) {
+  Suspension suspension;
+  std::atomic<bool> mustWait{false};
+  std::atomic<int> rounds{0};
+  constexpr int kRounds = 20000;
+  std::thread waiter([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      auto ticket = suspension.Take();
+      if (mustWait) suspension.Wait(ticket, SuspendPoint::Paused);
+      // Hand the next round to the waker.
+      while (mustWait) std::this_thread::yield();
+      rounds = i + 1;
+      mustWait = true;
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    while (!mustWait) std::this_thread::yield();
+    mustWait = false;
+    suspension.Resume();
+  }
+  waiter.join();
+  EXPECT_EQ(rounds, kRounds);
+}
+
+TEST(SuspensionTest, ResumeBeforeTheTicketDoesNotCancelALaterWait) {
+  Suspension suspension;
+  suspension.Resume();
+  auto ticket = suspension.Take();
+  std::atomic<bool> woke{false};
+  std::thread waiter([&] {
+    suspension.Wait(ticket, SuspendPoint::Idle);
+    woke = true;
+  });
+  ASSERT_TRUE(Eventually([&] { return suspension.Where() == SuspendPoint::Idle; }));
+  EXPECT_FALSE(woke);
+  suspension.Resume();
+  waiter.join();
+  EXPECT_TRUE(woke);
+}
+
+// Pause and release from another thread while a script runs flat out: every pause is
+// reached and every release continues the script.
+TEST(RunnerConcurrencyTest, PauseAndReleaseStress) {
+  EngineHarness h;
+  ASSERT_TRUE(h.Start({"", ":a", "", ":b"}));
+  TScanThread& r = h.Runner();
+  for (int i = 0; i < 300; ++i) {
+    PauseRunner(r);
+    ASSERT_TRUE(h.WaitPausedSuspended()) << "round " << i;
+    h.controls.caretLine = i % 4;
+    ReleasePauseRunner(r, h.controls);
+  }
+  StopRunner(r, h.controls);
+  EXPECT_TRUE(h.WaitIdle());
+}
+
+// Several scripts start, stop and restart at once on their own threads.
+TEST(RunnerConcurrencyTest, ManyRunnersStartAndStop) {
+  EngineHarness h;
+  for (int round = 0; round < 20; ++round) {
+    for (int slot = 0; slot < 8; ++slot) {
+      h.controls.lines = {"", ":x", "wait 5"};
+      ASSERT_TRUE(StartRunner(h.table, slot, h.controls));
+    }
+    for (int slot = 0; slot < 8; ++slot) StopRunner(h.Runner(slot), h.controls);
+    for (int slot = 0; slot < 8; ++slot) ASSERT_TRUE(h.WaitIdle(slot)) << slot;
+  }
+}
+
+// Starting a paused script stops it first and starts it afresh, with new variables.
+TEST(RunnerConcurrencyTest, StartOfAPausedScriptBeginsAfresh) {
+  ClearRecords();
+  EngineHarness h;
+  AddTestCommands(h);
+  ASSERT_TRUE(h.Start({"say"}));
+  ASSERT_TRUE(Eventually([] { return Recorded().size() >= 3; }));
+  PauseRunner(h.Runner());
+  ASSERT_TRUE(h.WaitPausedSuspended());
+  ASSERT_GE(RecordedCounts().back(), 3);
+  ClearRecords();
+  ASSERT_TRUE(h.Start({"say", "end_script"}));
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(RecordedCounts(), std::vector<int64_t>{1});
+  EXPECT_FALSE(h.Runner().Paused);
+}
+
+}  // namespace
+}  // namespace kestrix::testing

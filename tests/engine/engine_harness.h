@@ -1,0 +1,207 @@
+#pragma once
+// A runner table on the simulated desktop with a host that records every interface
+// step, for driving scripts through the real runner threads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/numbers.h"
+#include "engine/command_table.h"
+#include "engine/basic_commands.h"
+#include "engine/evaluator.h"
+#include "engine/host.h"
+#include "engine/options.h"
+#include "engine/runner_table.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/sim_desktop.h"
+
+namespace kestrix::testing {
+
+struct HostEvent {
+  std::string step;  // "message_box", "tab_hint", "log", "press_pause", "wait_panel", ...
+  std::string script;
+  std::string text;
+  std::string caption;
+  bool waitPanelVisible = false;
+};
+
+class RecordingHost : public RunnerHost {
+ public:
+  void ShowCurrentLine(TScanThread& r) override { Add("current_line", r); }
+  void ShowWatch(TScanThread& r) override { Add("watch", r, r.WatchValue); }
+  void ShowWaitPanel(TScanThread& r) override {
+    Add("wait_panel", r, r.MessageText, "", r.WaitPanelVisible);
+  }
+  void RefreshRunButtons(TScanThread& r) override { Add("refresh_buttons", r); }
+  void PressPause(TScanThread& r) override { Add("press_pause", r); }
+  void ReleasePause(TScanThread& r) override { Add("release_pause", r); }
+  void ShowStopped(TScanThread& r) override { Add("stopped", r); }
+  void ShowStarted(TScanThread& r) override { Add("started", r); }
+  void WriteLogLine(TScanThread& r, const std::string& word, const std::string& text) override {
+    Add("log", r, text, word);
+  }
+  void ShowTabHint(TScanThread& r, const std::string& text) override { Add("tab_hint", r, text); }
+  void ReleaseHintWindow(TScanThread& r) override { Add("release_hint", r); }
+  void ShowMessageBox(TScanThread& r, const std::string& caption,
+                      const std::string& text) override {
+    Add("message_box", r, text, caption);
+  }
+  void BringApplicationToFront() override {
+    std::lock_guard lock(mutex_);
+    events_.push_back(HostEvent{"app_front", "", "", "", false});
+  }
+  void ThreadEnded(TScanThread& r) override { Add("thread_ended", r); }
+
+  std::vector<HostEvent> Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  // Texts of the events of one step, in order.
+  std::vector<std::string> Texts(const std::string& step) const {
+    std::vector<std::string> texts;
+    for (const HostEvent& e : Events()) {
+      if (e.step == step) texts.push_back(e.text);
+    }
+    return texts;
+  }
+
+ private:
+  void Add(const char* step, TScanThread& r, std::string text = "", std::string caption = "",
+           bool visible = false) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(HostEvent{step, r.ScriptName, std::move(text), std::move(caption), visible});
+  }
+  mutable std::mutex mutex_;
+  std::vector<HostEvent> events_;
+};
+
+class TestControls : public MainControls {
+ public:
+  std::vector<std::string> lines;
+  std::string pauseText = "0";
+  bool stepByStep = false;
+  int caretLine = 0;
+  bool changedWhilePaused = false;
+
+  std::vector<std::string> EditorLines() override { return lines; }
+  std::string PauseText() override { return pauseText; }
+  bool StepByStep() override { return stepByStep; }
+  bool LoggingCommands() override { return false; }
+  int CaretLine() override { return caretLine; }
+  bool EditorChangedWhilePaused() override { return changedWhilePaused; }
+  void SetStartPressed(bool) override {}
+  void SetPauseEnabled(bool) override {}
+  void SetPausePressed(bool) override {}
+  void SetEditorEditable(bool) override {}
+  void ResetVariablesGrid() override {}
+  void SetGaugeMaximum(int) override {}
+  void LoadControlsFrom(TScanThread&) override {}
+  void ProcessEvents() override {}
+};
+
+// Polls a condition in real time; false when it did not come true in time.
+inline bool Eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Builds everything a runner needs; with virtualTime the delays take no real time.
+class EngineHarness {
+ public:
+  explicit EngineHarness(bool virtualTime = true, const std::string& scenarioJson = "{}")
+      : desktop_(LoadScenario(scenarioJson), virtualTime ? static_cast<Clock&>(virtualClock)
+                                                         : SystemClock()),
+        commands(DefaultCommandHandlers()),
+        environment{desktop_, host, options, evaluator, commands},
+        table(environment) {
+    options.SetLineDelayText("0");
+  }
+  ~EngineHarness() { table.ShutdownAll(); }
+
+  sim::SimDesktop& desktop() { return desktop_; }
+  TScanThread& Runner(int slot = 0) { return table.Create(slot); }
+
+  bool Start(std::vector<std::string> lines, int slot = 0) {
+    controls.lines = std::move(lines);
+    return StartRunner(table, slot, controls);
+  }
+  // The script has ended and its runner sits idle.
+  bool WaitIdle(int slot = 0) {
+    TScanThread& r = Runner(slot);
+    return Eventually([&] { return !r.Running && r.suspension().Where() == SuspendPoint::Idle; });
+  }
+  bool WaitPausedSuspended(int slot = 0) {
+    TScanThread& r = Runner(slot);
+    return Eventually([&] { return r.suspension().Where() == SuspendPoint::Paused; });
+  }
+
+  VirtualClock virtualClock;
+
+ private:
+  static sim::Scenario LoadScenario(const std::string& json) {
+    sim::ScenarioResult result = sim::ParseScenario(json);
+    EXPECT_TRUE(result.ok) << result.error;
+    return result.scenario;
+  }
+  sim::SimDesktop desktop_;
+
+ public:
+  RecordingHost host;
+  RunnerOptions options;
+  PlainEvaluator evaluator;
+  CommandHandlers commands;
+  RunnerEnvironment environment;
+  RunnerTable table;
+  TestControls controls;
+};
+
+// Test commands, put into free slots of the handler table: "say" records the line it ran
+// on and counts its runs in a numeric variable, so tests see which lines ran and whether
+// the variables survived; "send" fails with a conversion error.
+inline std::mutex recordMutex;
+inline std::vector<int> recordedLines;
+inline std::vector<int64_t> recordedCounts;
+
+inline void RecordLine(TScanThread& runner) {
+  if (runner.NumVars.empty()) runner.NumVars.push_back({"count", 0});
+  int64_t count = ++runner.NumVars[0].value;
+  std::lock_guard lock(recordMutex);
+  recordedLines.push_back(runner.LineIndex);
+  recordedCounts.push_back(count);
+}
+
+inline void FailConversion(TScanThread&) { StrToIntStrict("abc"); }
+
+inline std::vector<int> Recorded() {
+  std::lock_guard lock(recordMutex);
+  return recordedLines;
+}
+
+inline std::vector<int64_t> RecordedCounts() {
+  std::lock_guard lock(recordMutex);
+  return recordedCounts;
+}
+
+inline void ClearRecords() {
+  std::lock_guard lock(recordMutex);
+  recordedLines.clear();
+  recordedCounts.clear();
+}
+
+inline void AddTestCommands(EngineHarness& h) {
+  h.commands[static_cast<size_t>(CommandIndex("say"))] = RecordLine;
+  h.commands[static_cast<size_t>(CommandIndex("send"))] = FailConversion;
+}
+
+}  // namespace kestrix::testing
