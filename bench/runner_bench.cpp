@@ -16,46 +16,6 @@
 namespace kestrix {
 namespace {
 
-class SilentHost : public RunnerHost {
- public:
-  void ShowCurrentLine(TScanThread&) override {}
-  void ShowWatch(TScanThread&) override {}
-  void ShowWaitPanel(TScanThread&) override {}
-  void RefreshRunButtons(TScanThread&) override {}
-  void PressPause(TScanThread&) override {}
-  void ReleasePause(TScanThread&) override {}
-  void ShowStopped(TScanThread&) override {}
-  void ShowStarted(TScanThread&) override {}
-  void WriteLogLine(TScanThread&, const std::string&, const std::string&) override {}
-  void ShowTabHint(TScanThread&, const std::string&) override {}
-  void ReleaseHintWindow(TScanThread&) override {}
-  void ShowMessageBox(TScanThread&, const std::string&, const std::string&) override {}
-  void BringApplicationToFront() override {}
-  void ThreadEnded(TScanThread&) override {}
-};
-
-class ScriptControls : public MainControls {
- public:
-  explicit ScriptControls(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  std::vector<std::string> EditorLines() override { return lines_; }
-  std::string PauseText() override { return "0"; }
-  bool StepByStep() override { return false; }
-  bool LoggingCommands() override { return false; }
-  int CaretLine() override { return 0; }
-  bool EditorChangedWhilePaused() override { return false; }
-  void SetStartPressed(bool) override {}
-  void SetPauseEnabled(bool) override {}
-  void SetPausePressed(bool) override {}
-  void SetEditorEditable(bool) override {}
-  void ResetVariablesGrid() override {}
-  void SetGaugeMaximum(int) override {}
-  void LoadControlsFrom(TScanThread&) override {}
-  void ProcessEvents() override {}
-
- private:
-  std::vector<std::string> lines_;
-};
-
 // The script counts its passes through a command in the table's free "say" slot, so the
 // benchmark knows how many lines ran.
 std::atomic<int64_t> passes{0};
@@ -77,7 +37,7 @@ void BM_EmptyAndCommentLines(benchmark::State& state) {
   commands[static_cast<size_t>(CommandIndex("say"))] = CountPass;
   RunnerEnvironment environment{desktop, host, options, evaluator, commands};
   RunnerTable table(environment);
-  ScriptControls controls(lines);
+  NoWindowControls controls(lines, "0");
   passes = 0;
   StartRunner(table, 0, controls);
   int64_t startPasses = 0;

@@ -9,26 +9,15 @@
 
 namespace kestrix {
 
-class ConsoleHost : public RunnerHost {
+class ConsoleHost : public SilentHost {
  public:
   ConsoleHost(std::ostream& messages, std::ostream& log) : messages_(messages), log_(log) {}
 
-  void ShowCurrentLine(TScanThread&) override {}
-  void ShowWatch(TScanThread&) override {}
-  void ShowWaitPanel(TScanThread&) override {}
-  void RefreshRunButtons(TScanThread&) override {}
-  void PressPause(TScanThread&) override {}
-  void ReleasePause(TScanThread&) override {}
-  void ShowStopped(TScanThread&) override {}
-  void ShowStarted(TScanThread&) override {}
   void WriteLogLine(TScanThread& runner, const std::string& commandWord,
                     const std::string& text) override;
   void ShowTabHint(TScanThread& runner, const std::string& text) override;
-  void ReleaseHintWindow(TScanThread&) override {}
   void ShowMessageBox(TScanThread& runner, const std::string& caption,
                       const std::string& text) override;
-  void BringApplicationToFront() override {}
-  void ThreadEnded(TScanThread&) override {}
 
  private:
   void Print(std::ostream& out, const std::string& text);

@@ -16,32 +16,6 @@ namespace kestrix {
 
 namespace {
 
-// The main window's controls as a headless run has them: the editor holds the main
-// script, the pause field the line delay; nothing is shown.
-class HeadlessControls : public MainControls {
- public:
-  HeadlessControls(std::vector<std::string> lines, std::string lineDelay)
-      : lines_(std::move(lines)), lineDelay_(std::move(lineDelay)) {}
-  std::vector<std::string> EditorLines() override { return lines_; }
-  std::string PauseText() override { return lineDelay_; }
-  bool StepByStep() override { return false; }
-  bool LoggingCommands() override { return false; }
-  int CaretLine() override { return 0; }
-  bool EditorChangedWhilePaused() override { return false; }
-  void SetStartPressed(bool) override {}
-  void SetPauseEnabled(bool) override {}
-  void SetPausePressed(bool) override {}
-  void SetEditorEditable(bool) override {}
-  void ResetVariablesGrid() override {}
-  void SetGaugeMaximum(int) override {}
-  void LoadControlsFrom(TScanThread&) override {}
-  void ProcessEvents() override {}
-
- private:
-  std::vector<std::string> lines_;
-  std::string lineDelay_;
-};
-
 void ApplyOutput(const std::string& output, RunnerOptions& options) {
   options.output = output == "box"    ? MessageOutput::MessageBox
                    : output == "hint" ? MessageOutput::Hint
@@ -128,7 +102,7 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   RunnerTable table(environment);
   if (!LoadExtraScripts(options, table, err)) return kExitUsage;
 
-  HeadlessControls controls(std::move(*lines), lineDelay);
+  NoWindowControls controls(std::move(*lines), lineDelay);
   table.Create(0).SetFileName(Utf8ToCp1251(options.scriptPath));
   if (!StartRunner(table, 0, controls)) return kExitDone;  // an empty script runs nothing
   int code = Watch(options, table, SystemClock());

@@ -35,4 +35,24 @@ class RunnerHost {
   virtual void ThreadEnded(TScanThread& runner) = 0;
 };
 
+// A host that shows nothing: the base of hosts without a window, which override the
+// steps they act on.
+class SilentHost : public RunnerHost {
+ public:
+  void ShowCurrentLine(TScanThread&) override {}
+  void ShowWatch(TScanThread&) override {}
+  void ShowWaitPanel(TScanThread&) override {}
+  void RefreshRunButtons(TScanThread&) override {}
+  void PressPause(TScanThread&) override {}
+  void ReleasePause(TScanThread&) override {}
+  void ShowStopped(TScanThread&) override {}
+  void ShowStarted(TScanThread&) override {}
+  void WriteLogLine(TScanThread&, const std::string&, const std::string&) override {}
+  void ShowTabHint(TScanThread&, const std::string&) override {}
+  void ReleaseHintWindow(TScanThread&) override {}
+  void ShowMessageBox(TScanThread&, const std::string&, const std::string&) override {}
+  void BringApplicationToFront() override {}
+  void ThreadEnded(TScanThread&) override {}
+};
+
 }  // namespace kestrix

@@ -116,16 +116,6 @@ platform::ProcessRef TScanThread::WorkProcess() const {
   return workProcess_;
 }
 
-void TScanThread::SetFileName(std::string path) {
-  std::lock_guard lock(linesMutex_);
-  fileName_ = std::move(path);
-}
-
-std::string TScanThread::FileName() const {
-  std::lock_guard lock(linesMutex_);
-  return fileName_;
-}
-
 // ---------------------------------------------------------------------------------------
 // The thread body.
 

@@ -142,8 +142,8 @@ class TScanThread : public RunnerContext {
   platform::ProcessRef WorkProcess() const;
 
   // The path of the script's file; read by the interface and the log.
-  void SetFileName(std::string path);
-  std::string FileName() const;
+  void SetFileName(std::string path) { fileName_.Set(std::move(path)); }
+  std::string FileName() const { return fileName_.Get(); }
 
   // The last run ended with an error stop (cleared when the script starts again).
   bool EndedWithError() const { return endedWithError_.load(); }
@@ -188,7 +188,7 @@ class TScanThread : public RunnerContext {
   std::shared_ptr<const std::vector<std::string>> allLines_;
   std::shared_ptr<const std::vector<std::string>> lines_;
   platform::ProcessRef workProcess_;
-  std::string fileName_;
+  LockedString fileName_;
 };
 
 // A delay text in milliseconds: a whole number, or a whole number followed by s, sec,

@@ -34,6 +34,31 @@ class MainControls {
   virtual void ProcessEvents() = 0;
 };
 
+// The controls of a run without a window: the editor holds a fixed script, the pause
+// field a fixed line delay, the caret stays on line 0 and nothing is shown.
+class NoWindowControls : public MainControls {
+ public:
+  NoWindowControls(std::vector<std::string> lines, std::string lineDelay)
+      : lines(std::move(lines)), pauseText(std::move(lineDelay)) {}
+  std::vector<std::string> EditorLines() override { return lines; }
+  std::string PauseText() override { return pauseText; }
+  bool StepByStep() override { return false; }
+  bool LoggingCommands() override { return false; }
+  int CaretLine() override { return 0; }
+  bool EditorChangedWhilePaused() override { return false; }
+  void SetStartPressed(bool) override {}
+  void SetPauseEnabled(bool) override {}
+  void SetPausePressed(bool) override {}
+  void SetEditorEditable(bool) override {}
+  void ResetVariablesGrid() override {}
+  void SetGaugeMaximum(int) override {}
+  void LoadControlsFrom(TScanThread&) override {}
+  void ProcessEvents() override {}
+
+  std::vector<std::string> lines;
+  std::string pauseText;
+};
+
 class RunnerTable {
  public:
   static constexpr int kSlots = 100;

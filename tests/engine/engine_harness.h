@@ -81,28 +81,17 @@ class RecordingHost : public RunnerHost {
   std::vector<HostEvent> events_;
 };
 
-class TestControls : public MainControls {
+// The main window's controls as a test sets them.
+class TestControls : public NoWindowControls {
  public:
-  std::vector<std::string> lines;
-  std::string pauseText = "0";
+  TestControls() : NoWindowControls({}, "0") {}
   bool stepByStep = false;
   int caretLine = 0;
   bool changedWhilePaused = false;
 
-  std::vector<std::string> EditorLines() override { return lines; }
-  std::string PauseText() override { return pauseText; }
   bool StepByStep() override { return stepByStep; }
-  bool LoggingCommands() override { return false; }
   int CaretLine() override { return caretLine; }
   bool EditorChangedWhilePaused() override { return changedWhilePaused; }
-  void SetStartPressed(bool) override {}
-  void SetPauseEnabled(bool) override {}
-  void SetPausePressed(bool) override {}
-  void SetEditorEditable(bool) override {}
-  void ResetVariablesGrid() override {}
-  void SetGaugeMaximum(int) override {}
-  void LoadControlsFrom(TScanThread&) override {}
-  void ProcessEvents() override {}
 };
 
 // Polls a condition in real time; false when it did not come true in time.
