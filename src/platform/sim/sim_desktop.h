@@ -1,0 +1,216 @@
+#pragma once
+// The simulated desktop: windows, screen, input, processes and system services in
+// memory, built from a scenario (docs/scenario-format.md). Every action a script takes on
+// it is written to the trace (docs/trace-format.md); queries are not traced.
+//
+// Behaviour where the system's is not modelled exactly:
+// - One z-order list holds all windows, child windows too; painting and WindowFromPoint
+//   follow it, so a child listed above its parent is drawn over it and found first.
+//   TopLevelWindows and FindWindow see only windows without a parent.
+// - FindWindow compares the class and the title ignoring case (Latin and Cyrillic), as
+//   the system's lookup does.
+// - Messages change nothing: they are traced, also to a handle that is no window (the
+//   line then carries "ok": false and the call returns false). SendMessage answers 0.
+// - SetForegroundWindow raises the window (with its children) to the top of the z-order.
+//   Hiding or minimising the foreground window hands the foreground to the topmost other
+//   shown top-level window. A minimised window stays visible but is neither painted nor
+//   found under a point; its rectangle is kept.
+// - CaptureScreen clips the rectangle to the screen: the image covers the intersection
+//   (its top-left pixel is the intersection's top-left corner) and the call fails only
+//   when the intersection is empty. CaptureWindow clips to the client area the same way
+//   and paints the window alone, even when it is covered, hidden or minimised.
+// - Processes: the rights of a handle are checked as the system does (memory reads need
+//   kVmRead, writes kVmWrite and kVmOperation, Modules kVmRead and kQueryInformation,
+//   ProcessBits kQueryInformation, TerminateProcess kTerminate). A read or write that
+//   leaves the memory blocks fails after transferring the contiguous part from the start
+//   (adjacent blocks count as contiguous). WaitForInputIdle answers from the process's
+//   idle state; in the timeout state it first sleeps the time-out on the desktop's clock
+//   (an infinite time-out is not slept).
+// - StartProcess runs nothing: it records "exec" and lists a new idle process (a fresh
+//   pid from 10000 up, named after the program of the command line). An empty command
+//   line fails with error 2. TerminateProcess marks the process terminated: it leaves the
+//   process list, its windows close, and its handles stop working.
+// - The cursor stays on the screen: SetCursorPos and mouse moves clamp it, as the system
+//   does; the trace keeps the point that was asked for.
+// - Keyboard layouts are one setting of the whole desktop, not of each thread. Key state
+//   comes from keybd_event and mouse_event calls (and SetKeyHeld); the "pressed since the
+//   last call" bit of GetAsyncKeyState is not modelled.
+// - Named locks and atoms live in this desktop object: two SimDesktops are two machines.
+//   Sounds play nothing and take no time; a file sound succeeds when the file can be
+//   opened.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/desktop.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/trace_writer.h"
+
+namespace kestrix::sim {
+
+class SimDesktop : public platform::Desktop {
+ public:
+  explicit SimDesktop(Scenario scenario, Clock& clock = SystemClock(),
+                      std::unique_ptr<TraceWriter> trace = nullptr);
+  ~SimDesktop() override;
+  SimDesktop(const SimDesktop&) = delete;
+  SimDesktop& operator=(const SimDesktop&) = delete;
+
+  std::string BackendName() const override { return "sim"; }
+  Clock& clock() override { return clock_; }
+
+  // Windows.
+  platform::Hwnd FindWindow(const std::optional<std::string>& className,
+                            const std::optional<std::string>& title) override;
+  std::vector<platform::Hwnd> TopLevelWindows() override;
+  bool IsWindow(platform::Hwnd hwnd) override;
+  std::string WindowClass(platform::Hwnd hwnd) override;
+  std::string WindowText(platform::Hwnd hwnd) override;
+  bool SetWindowText(platform::Hwnd hwnd, const std::string& text) override;
+  bool IsWindowVisible(platform::Hwnd hwnd) override;
+  platform::Hwnd Owner(platform::Hwnd hwnd) override;
+  platform::Hwnd Parent(platform::Hwnd hwnd) override;
+  bool GetWindowRect(platform::Hwnd hwnd, platform::Rect& rect) override;
+  bool GetClientRect(platform::Hwnd hwnd, platform::Rect& rect) override;
+  bool ClientToScreen(platform::Hwnd hwnd, platform::Point& point) override;
+  bool ScreenToClient(platform::Hwnd hwnd, platform::Point& point) override;
+  platform::Hwnd WindowFromPoint(platform::Point screen) override;
+  uint32_t WindowProcessId(platform::Hwnd hwnd) override;
+  platform::Hwnd GetForegroundWindow() override;
+  bool SetForegroundWindow(platform::Hwnd hwnd) override;
+  bool ShowWindow(platform::Hwnd hwnd, int command) override;
+  bool FlashWindow(platform::Hwnd hwnd) override;
+
+  // Messages.
+  bool PostMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
+  bool PostMessage2(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
+  int64_t SendMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
+
+  // System input.
+  bool SetCursorPos(int32_t x, int32_t y) override;
+  platform::Point GetCursorPos() override;
+  void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data) override;
+  void KeyEvent(uint8_t vk, uint8_t scan, uint32_t flags) override;
+  int16_t GetAsyncKeyState(int vk) override;
+  std::string ActiveLayout() override;
+  bool ActivateLayout(const std::string& id) override;
+  int16_t VkKeyScan(char c) override;
+  uint32_t MapVirtualKey(uint32_t code, uint32_t mapType) override;
+
+  // Screen.
+  platform::Rect ScreenRect() override;
+  bool CaptureScreen(const platform::Rect& screen, platform::Image& image) override;
+  bool CaptureWindow(platform::Hwnd hwnd, const platform::Rect& client,
+                     platform::Image& image) override;
+  std::optional<uint32_t> ScreenPixel(platform::Point screen) override;
+
+  // Processes.
+  platform::ProcessRef OpenProcess(uint32_t access, uint32_t pid) override;
+  bool ReadMemory(const platform::ProcessRef& process, uint64_t address, void* buffer, size_t size,
+                  size_t* done) override;
+  bool WriteMemory(const platform::ProcessRef& process, uint64_t address, const void* data,
+                   size_t size, size_t* done) override;
+  int ProcessBits(const platform::ProcessRef& process) override;
+  std::vector<platform::ModuleInfo> Modules(const platform::ProcessRef& process) override;
+  std::vector<platform::ProcessInfo> Processes() override;
+  uint32_t WaitForInputIdle(const platform::ProcessRef& process, uint32_t timeoutMs) override;
+  platform::StartedProcess StartProcess(const std::string& commandLine, const std::string& folder,
+                                        int show) override;
+  bool TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) override;
+
+  // System.
+  std::optional<std::string> RegistryRead(platform::RegistryRoot root, const std::string& key,
+                                          const std::string& name) override;
+  bool RegistryWrite(platform::RegistryRoot root, const std::string& key, const std::string& name,
+                     const std::string& value) override;
+  std::string ClipboardText() override;
+  bool SetClipboardText(const std::string& text) override;
+  std::unique_ptr<platform::NamedLock> TryLockNamed(const std::string& name) override;
+  uint16_t AddAtom(const std::string& name) override;
+  uint16_t FindAtom(const std::string& name) override;
+  bool DeleteAtom(uint16_t atom) override;
+  bool PlaySoundFile(const std::string& path) override;
+  void PlayBuiltinSound() override;
+
+  // Test helpers: what a user or the game would do to the desktop meanwhile. None of
+  // them is traced. Each returns false when the window or process does not exist.
+  bool SetProcessIdle(uint32_t pid, IdleState state);
+  // Holds a key or mouse button down (or lets it go) as if the user pressed it.
+  bool SetKeyHeld(int vk, bool down);
+  bool IsMinimized(platform::Hwnd hwnd);
+  // Opens a window on top of the z-order; false when the handle is 0 or taken, or the
+  // parent is no window. Coordinates must be in the range a scenario allows.
+  bool AddWindow(const ScenarioWindow& window);
+  // Closes a window and its children, as when the program closes it.
+  bool CloseWindow(platform::Hwnd hwnd);
+  // Paints one pixel of a window's client area over its content (colour as in scenarios).
+  bool SetWindowPixel(platform::Hwnd hwnd, platform::Point client, uint32_t color);
+
+  // Shared with the lock objects, which may outlive the desktop.
+  struct LockTable {
+    std::mutex mutex;
+    std::set<std::string> held;
+  };
+
+ private:
+  struct Window {
+    ScenarioWindow model;
+    bool minimized = false;
+  };
+  struct Process {
+    ScenarioProcess model;
+    bool terminated = false;
+  };
+  using RegistryKey = std::tuple<platform::RegistryRoot, std::string, std::string>;
+  struct Atom {
+    std::string name;
+    int references = 0;
+  };
+
+  // All private helpers expect mutex_ to be held.
+  Window* Find(platform::Hwnd hwnd);
+  Window* ParentOf(const Window& w);
+  bool Visible(const Window& w);
+  bool Shown(const Window& w);
+  bool InTree(const Window& w, platform::Hwnd root);
+  platform::Hwnd RootOf(platform::Hwnd hwnd);
+  void Raise(platform::Hwnd root);
+  void PassForegroundOn();
+  void RemoveWindows(platform::Hwnd root);
+  bool TraceMessage(const char* op, platform::Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                    int64_t lparam);
+  void MoveCursor(int64_t x, int64_t y);
+  void TrackButtons(uint32_t flags, int32_t data);
+  bool Capture(const platform::Rect& screen, platform::Image& image);
+  Process* FindProcess(uint32_t pid);
+  Process* Resolve(const platform::ProcessRef& process, uint32_t rights);
+  uint32_t NewPid();
+  void Trace(const TraceRecord& record);
+
+  Clock& clock_;
+  std::unique_ptr<TraceWriter> trace_;
+  std::mutex mutex_;
+  int32_t screenWidth_;
+  int32_t screenHeight_;
+  uint32_t screenColor_;
+  std::vector<Window> windows_;  // top of the z-order first
+  platform::Hwnd foreground_;
+  platform::Point cursor_;
+  std::array<bool, 256> held_{};
+  std::string layout_;
+  std::vector<Process> processes_;
+  uint32_t nextPid_ = 10000;
+  std::map<RegistryKey, std::string> registry_;
+  std::string clipboard_;
+  std::shared_ptr<LockTable> locks_;
+  std::map<uint16_t, Atom> atoms_;
+};
+
+}  // namespace kestrix::sim

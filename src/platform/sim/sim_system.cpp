@@ -1,0 +1,119 @@
+// Registry, clipboard, named locks, atoms and sounds of the simulated desktop.
+#include <fstream>
+
+#include "base/cp1251.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/utf8_path.h"
+
+namespace kestrix::sim {
+
+namespace {
+
+// Global atoms of strings take the numbers 0xC000 to 0xFFFF, as the system's do.
+constexpr uint32_t kFirstAtom = 0xC000, kLastAtom = 0xFFFF;
+constexpr size_t kMaxAtomName = 255;
+
+class SimNamedLock : public platform::NamedLock {
+ public:
+  SimNamedLock(std::shared_ptr<SimDesktop::LockTable> table, std::string name)
+      : table_(std::move(table)), name_(std::move(name)) {}
+  ~SimNamedLock() override {
+    std::lock_guard lock(table_->mutex);
+    table_->held.erase(name_);
+  }
+
+ private:
+  std::shared_ptr<SimDesktop::LockTable> table_;
+  std::string name_;
+};
+
+}  // namespace
+
+// Key paths and value names are compared ignoring case, as in the system's registry.
+std::optional<std::string> SimDesktop::RegistryRead(platform::RegistryRoot root,
+                                                    const std::string& key,
+                                                    const std::string& name) {
+  std::lock_guard lock(mutex_);
+  auto it = registry_.find({root, Lower1251(key), Lower1251(name)});
+  if (it == registry_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool SimDesktop::RegistryWrite(platform::RegistryRoot root, const std::string& key,
+                               const std::string& name, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  registry_[{root, Lower1251(key), Lower1251(name)}] = value;
+  std::string path = RegistryRootName(root) + (key.empty() ? "" : "\\" + key);
+  Trace(TraceRecord("registry").Text("key", path).Text("name", name).Text("value", value));
+  return true;
+}
+
+std::string SimDesktop::ClipboardText() {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+bool SimDesktop::SetClipboardText(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = text;
+  Trace(TraceRecord("clipboard").Text("text", text));
+  return true;
+}
+
+// Names are compared exactly, as the system's names of kernel objects are.
+std::unique_ptr<platform::NamedLock> SimDesktop::TryLockNamed(const std::string& name) {
+  std::lock_guard lock(locks_->mutex);
+  if (!locks_->held.insert(name).second) return nullptr;
+  return std::make_unique<SimNamedLock>(locks_, name);
+}
+
+// Atom names ignore case and count references: each AddAtom needs its DeleteAtom.
+uint16_t SimDesktop::AddAtom(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  if (name.empty() || name.size() > kMaxAtomName) return 0;
+  for (auto& [atom, entry] : atoms_) {
+    if (EqualsNoCase1251(entry.name, name)) {
+      ++entry.references;
+      return atom;
+    }
+  }
+  for (uint32_t atom = kFirstAtom; atom <= kLastAtom; ++atom) {
+    if (atoms_.emplace(static_cast<uint16_t>(atom), Atom{name, 1}).second) {
+      return static_cast<uint16_t>(atom);
+    }
+  }
+  return 0;
+}
+
+uint16_t SimDesktop::FindAtom(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [atom, entry] : atoms_) {
+    if (EqualsNoCase1251(entry.name, name)) return atom;
+  }
+  return 0;
+}
+
+bool SimDesktop::DeleteAtom(uint16_t atom) {
+  std::lock_guard lock(mutex_);
+  auto it = atoms_.find(atom);
+  if (it == atoms_.end()) return false;
+  if (--it->second.references == 0) atoms_.erase(it);
+  return true;
+}
+
+bool SimDesktop::PlaySoundFile(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  bool ok = !path.empty() && std::ifstream(PathFromUtf8(Cp1251ToUtf8(path))).good();
+  TraceRecord r("sound");
+  r.Text("file", path);
+  if (!ok) r.Bool("ok", false);
+  Trace(r);
+  return ok;
+}
+
+void SimDesktop::PlayBuiltinSound() {
+  std::lock_guard lock(mutex_);
+  Trace(TraceRecord("sound").Text("file", ""));
+}
+
+}  // namespace kestrix::sim
