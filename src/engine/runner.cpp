@@ -120,6 +120,7 @@ platform::ProcessRef TScanThread::WorkProcess() const {
 // The thread body.
 
 void TScanThread::Execute() {
+  threadId_ = std::this_thread::get_id();
   if (IsProcedureRunner && !StopRequested) {
     StartTick = 0;
     Reset();
@@ -174,7 +175,7 @@ void TScanThread::Initialise() {
   if (WatchNames.empty()) WatchNames.assign(1, "timer");
   uint32_t now = env_.desktop.clock().TickCount();
   StartTick = now;
-  TimerStartTicks.fill(now);
+  for (auto& tick : TimerStartTicks) tick = now;
   NextTimerShow = now;
   const RunnerOptions& options = env_.options;
   MouseClickDelay = options.mouseClicksDelay;
@@ -185,7 +186,10 @@ void TScanThread::Initialise() {
   LogScriptEvents = false;
   LogEnabled = 1;
   LogCommands = ShownInEditor ? options.loggingCommands.load() : false;
-  ClickOffsetX = ClickOffsetY = FindOffsetX = FindOffsetY = 0;
+  ClickOffsetX = 0;
+  ClickOffsetY = 0;
+  FindOffsetX = 0;
+  FindOffsetY = 0;
 }
 
 TScanThread::Step TScanThread::RunPass() {
@@ -343,6 +347,7 @@ void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
 }
 
 void TScanThread::Reset() {
+  std::lock_guard lock(StoreMutex);
   NumVars.clear();
   StrVars.clear();
   ArrayVars.clear();

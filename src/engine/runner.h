@@ -22,6 +22,7 @@ namespace kestrix {
 class Evaluator;
 class RunnerHost;
 class RunnerOptions;
+class RunnerTable;
 class TScanThread;
 
 using CommandHandler = void (*)(TScanThread& runner);
@@ -36,6 +37,8 @@ struct RunnerEnvironment {
   RunnerOptions& options;
   Evaluator& evaluator;
   const CommandHandlers& commands;
+  // The table whose runners script references reach; set by the table itself.
+  const RunnerTable* runners = nullptr;
 };
 
 // A text that the interface thread and the runner both write.
@@ -84,8 +87,8 @@ struct RunnerContext {
   std::string WatchName;
   std::string WatchValue;
   bool WatchAddPending = false;
-  uint32_t StartTick = 0;
-  std::array<uint32_t, 4> TimerStartTicks{};
+  std::atomic<uint32_t> StartTick{0};
+  std::array<std::atomic<uint32_t>, 4> TimerStartTicks{};
   uint32_t NextTimerShow = 0;
   std::atomic<bool> IsProcedureRunner{false};
   platform::Hwnd LineWorkWindow = 0;
@@ -106,8 +109,8 @@ struct RunnerContext {
   int32_t LogLineOffset = 0;
   std::atomic<bool> LogCommands{false};
   int32_t LogEnabled = 1;
-  int32_t ClickOffsetX = 0, ClickOffsetY = 0;
-  int32_t FindOffsetX = 0, FindOffsetY = 0;
+  std::atomic<int32_t> ClickOffsetX{0}, ClickOffsetY{0};
+  std::atomic<int32_t> FindOffsetX{0}, FindOffsetY{0};
   LockedString LineDelay;
   std::string EmptyLineDelay;
   int32_t SendExDelay = 0;
@@ -115,6 +118,19 @@ struct RunnerContext {
 
   // The current line after comment removal; commands read their parameters from it.
   std::string ScannedLine;
+
+  // Inserted between the elements when a whole array row is read.
+  std::string Delimiter;
+  // The result code of the last command that sets one.
+  int64_t ErrorLevel = 0;
+  int32_t Monitor = 0;
+  // Once a runner has evaluated chartohex or chartohexf, variable substitution resumes
+  // after each inserted value instead of re-scanning it.
+  bool ResumeAfterInsertedValues = false;
+
+  // Guards the three variable stores for one lookup or store, so that other scripts can
+  // read and write them through script references while this runner runs.
+  mutable std::mutex StoreMutex;
 };
 
 class TScanThread : public RunnerContext {
@@ -129,6 +145,7 @@ class TScanThread : public RunnerContext {
   void Resume();
   bool EverStarted() const { return thread_.joinable(); }
   bool Ended() const { return ended_.load(); }
+  bool OnOwnThread() const { return std::this_thread::get_id() == threadId_.load(); }
   void Join();
   Suspension& suspension() { return suspension_; }
 
@@ -180,6 +197,7 @@ class TScanThread : public RunnerContext {
   Suspension suspension_;
   std::thread thread_;
   std::atomic<bool> ended_{false};
+  std::atomic<std::thread::id> threadId_{};
   std::atomic<bool> endedWithError_{false};
   bool refreshOnEnd_ = true;
   std::once_flag started_;

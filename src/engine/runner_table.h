@@ -64,7 +64,9 @@ class RunnerTable {
   static constexpr int kSlots = 100;
   static constexpr int kProcedureSlot = 99;
 
-  explicit RunnerTable(RunnerEnvironment& environment) : env_(environment) {}
+  explicit RunnerTable(RunnerEnvironment& environment) : env_(environment) {
+    env_.runners = this;
+  }
   ~RunnerTable() { ShutdownAll(); }
   RunnerTable(const RunnerTable&) = delete;
   RunnerTable& operator=(const RunnerTable&) = delete;

@@ -1,0 +1,194 @@
+#include "values/reserved_words.h"
+
+#include <algorithm>
+
+#include "base/cp1251.h"
+#include "base/script_error.h"
+#include "engine/evaluator.h"
+#include "values/stores.h"
+
+namespace kestrix {
+
+const std::array<std::string_view, kReservedWordCount> kReservedWords = {
+    "name", "gold", "wght", "armor", "hits", "mana", "stam", "lastmsg", "coordx", "coordy",
+    "min", "hour", "sec", "str", "int", "dex", "chardir", "timer", "lastobjectid",
+    "lastobjecttype", "lasttargetid", "lasttargetx", "lasttargety", "lasttargetz",
+    "lasttargetkind", "lastliftedid", "lastskill", "lastspell", "laststatictype", "coordz",
+    "target", "charposx", "charposy", "charposz", "lastobject", "lasttarget", "skills", "war",
+    "hidden", "arun", "delimiter", "spellname", "windowpos", "findwindow", "workwindow",
+    "random", "getwindow", "getwindowtext", "mouse_pos", "color", "number", "word", "xxx",
+    "year", "month", "day", "priority", "prompt", "setwindowtext", "psysresist", "fireresist",
+    "coldresist", "poisresist", "enerresist", "luck", "damage", "hitsmax", "manamax",
+    "stammax", "wghtmax", "damagemax", "followers", "followersmax", "linedelay", "fontcolor",
+    "findcolor", "size", "clipboard", "logging", "getlayout", "setlayout", "windowfromcursor",
+    "getselectedtext", "setselectedtext", "scripts", "current_script", "active_script",
+    "hex2dec", "dec2hex", "findimage", "defcolor", "defx", "defy", "defxabs", "defyabs",
+    "workwindowpid", "posex", "copy", "delete", "insert", "errorlevel", "screenheight",
+    "screenwidth", "desktopheight", "desktopwidth", "monitorheight", "monitorwidth", "monitor",
+    "indexof", "fileexists", "filegetattr", "filegetdate", "windowfrompoint", "mousepos_x",
+    "mousepos_y", "mouseposabs_x", "mouseposabs_y", "abs", "round", "floor", "ceil", "frac",
+    "sqrt", "power", "exp", "ln", "log", "sin", "cos", "tan", "arcsin", "arccos", "arctan",
+    "degtorad", "radtodeg", "trunc", "pi", "minx", "maxx", "mean", "mod", "point_distance",
+    "point_direction", "lengthdir_x", "lengthdir_y", "is_real", "is_string", "chr", "ord",
+    "string_replace", "string_count", "string_lower", "string_upper", "string_letters",
+    "string_digits", "", "", "", "", "dayofweek", "claqua", "clblack", "clblue", "cldkgray",
+    "clfuchsia", "clgray", "clgreen", "cllime", "clltgray", "clmaroon", "clnavy", "clolive",
+    "clpurple", "clred", "clsilver", "clteal", "clwhite", "clyellow", "shownames",
+    "transparency", "pathfinding", "criminalactions", "eval", "colortorgb", "colortored",
+    "colortogreen", "colortoblue", "ltrim", "rtrim", "trim", "showscriptprocessing",
+    "stopscrunknowncommand", "showtimervar", "div", "regexp", "hotkeystart", "hotkeypause",
+    "homepath", "exefilename", "windowhandle", "rvpassword", "", "rvwalkcount",
+    "rvstayinsidecave", "rvfisicalattack", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "timer1", "timer2", "timer3", "timer4", "chartohex", "chartohexf",
+    "moduleaddress", "relativeaddress2absolute", "absoluteaddress2relative", "", "clickoffsetx",
+    "clickoffsety", "findoffsetx", "findoffsety", "sendexdelay", "", "emptylinedelay",
+    "mouseclickdelay", "arrayaddress", "",
+};
+
+namespace {
+
+// Entries 200 to 219 are never substituted.
+bool Skipped(int index) { return index >= 200 && index <= 219; }
+
+bool IsRefBoundary(char c) { return c == '(' || c == ')'; }
+
+// The occurrence stands alone: before it nothing, a separator, or one of "( ) .";
+// after it nothing, a separator, "(" or ")", or "." opening a script reference.
+bool StandsAlone(const std::string& text, size_t pos, size_t end) {
+  if (pos > 0) {
+    char before = text[pos - 1];
+    if (IsWordChar(static_cast<unsigned char>(before)) && !IsRefBoundary(before) && before != '.')
+      return false;
+  }
+  if (end < text.size()) {
+    char after = text[end];
+    if (IsWordChar(static_cast<unsigned char>(after)) && !IsRefBoundary(after) && after != '.')
+      return false;
+  }
+  return true;
+}
+
+// The script reference after a name: the word characters after the ".", up to a bracket.
+size_t ReferenceEnd(const std::string& text, size_t dot) {
+  size_t end = dot + 1;
+  while (end < text.size() && IsWordChar(static_cast<unsigned char>(text[end])) &&
+         !IsRefBoundary(text[end])) {
+    ++end;
+  }
+  return end;
+}
+
+bool InsideQuotes(const std::string& text, size_t pos) {
+  return std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '"') % 2 == 1;
+}
+
+}  // namespace
+
+EvalMode ModeForCommand(std::string_view c) {
+  if (c == "set" || c == "for" || c == "readmem" || c == "writemem") return EvalMode::TargetKept;
+  if (c == "exec" || c == "macro_load" || c == "terminate") return EvalMode::ExecLike;
+  if (c == "get") return EvalMode::Get;
+  if (c == "drag" || c == "call" || c == "save_array" || c == "load_array" || c == "calc" ||
+      c == "printscreen")
+    return EvalMode::Extended;
+  if (c == "supoponly") return EvalMode::SupOpOnly;
+  if (c == "supvaronly") return EvalMode::SupVarOnly;
+  return EvalMode::Full;
+}
+
+uint32_t LetterMask(std::string_view lowerText) {
+  uint32_t mask = 0;
+  for (char c : lowerText) {
+    if (c >= 'a' && c <= 'z') mask |= 1u << (c - 'a');
+    if (c == '_') mask |= 1u << 26;
+  }
+  return mask;
+}
+
+ReservedWordTable::ReservedWordTable() {
+  for (int i = 0; i < kReservedWordCount; ++i) letterMasks_[i] = LetterMask(kReservedWords[i]);
+}
+
+void ReservedWordTable::Register(int index, ReservedWordFn handler) {
+  handlers_.at(static_cast<size_t>(index)) = handler;
+}
+
+void ReservedWordTable::Substitute(EvalContext& context, std::string& text) const {
+  std::string lower = Lower1251(text);
+  uint32_t present = LetterMask(lower);
+  if (present == 0) return;  // every name has letters
+  for (int i = 0; i < kReservedWordCount; ++i) {
+    if (!handlers_[i] || Skipped(i) || (letterMasks_[i] & ~present) != 0) continue;
+    size_t before = text.size();
+    SubstituteEntry(context, text, lower, i);
+    if (text.size() != before || lower != Lower1251(text)) {
+      lower = Lower1251(text);
+      present = LetterMask(lower);
+    }
+  }
+}
+
+void ReservedWordTable::SubstituteEntry(EvalContext& context, std::string& text,
+                                        std::string& lower, int index) const {
+  std::string name = (context.mode == EvalMode::ExecLike ? "#" : "") +
+                     std::string(kReservedWords[static_cast<size_t>(index)]);
+  size_t pos = 0;
+  while ((pos = lower.find(name, pos)) != std::string::npos) {
+    if (InsideQuotes(text, pos)) {
+      size_t closing = text.find('"', pos);
+      if (closing == std::string::npos) return;
+      pos = closing + 1;
+      continue;
+    }
+    size_t end = pos + name.size();
+    if (!StandsAlone(text, pos, end)) {
+      ++pos;
+      continue;
+    }
+    TScanThread* target = &context.runner;
+    bool referenced = end < text.size() && text[end] == '.';
+    if (referenced) {
+      size_t refEnd = ReferenceEnd(text, end);
+      int64_t script = ResolveScriptRef(context.runner, text.substr(end + 1, refEnd - end - 1));
+      target = RunnerOfScript(context.runner, script);
+      if (!target) {
+        throw ScriptError(kRangeError, "script reference " + text.substr(end, refEnd - end) +
+                                           " names no script");
+      }
+      end = refEnd;
+    }
+    std::string written = text.substr(pos, end - pos);
+    text.erase(pos, end - pos);
+    ReservedCall call(context, *target, referenced, text, pos);
+    ReservedValue value = handlers_[static_cast<size_t>(index)](call);
+    if (value.outcome == Outcome::KeepName) value.text = written;
+    if (value.outcome != Outcome::Remove) text.insert(pos, value.text);
+    pos += value.outcome == Outcome::Remove ? 0 : value.text.size();
+    lower = Lower1251(text);
+  }
+}
+
+std::optional<std::string> ReservedCall::TakeArguments() {
+  size_t open = pos;
+  while (open < text.size() && text[open] != '(') {
+    char c = text[open];
+    if (IsWordChar(static_cast<unsigned char>(c)) && c != ')') return std::nullopt;
+    ++open;
+  }
+  if (open >= text.size()) return std::nullopt;
+  int depth = 0;
+  size_t close = open;
+  for (; close < text.size(); ++close) {
+    if (text[close] == '(') ++depth;
+    if (text[close] == ')' && --depth == 0) break;
+  }
+  std::string arguments = text.substr(open + 1, close - open - 1);
+  text.erase(pos, std::min(close + 1, text.size()) - pos);
+  return arguments;
+}
+
+std::string ReservedCall::Evaluate(const std::string& arguments) {
+  return context.runner.env().evaluator.EvalWord(context.runner, "calc " + arguments, -1);
+}
+
+}  // namespace kestrix

@@ -1,0 +1,90 @@
+#pragma once
+// Reserved words: names that the evaluator replaces by a value wherever they stand alone
+// in a parameter. The position of a name in the table is its meaning; each subsystem
+// registers the values and functions it provides, and a name without a handler stays as
+// written.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/runner.h"
+
+namespace kestrix {
+
+inline constexpr int kReservedWordCount = 240;
+extern const std::array<std::string_view, kReservedWordCount> kReservedWords;
+
+// How the command word of a line changes what is substituted.
+enum class EvalMode {
+  Full,        // words 1 to 4 and every rest-of-line request
+  Extended,    // drag, call, save_array, load_array, calc, printscreen: every word
+  TargetKept,  // set, for, readmem, writemem: word 1 as written
+  ExecLike,    // exec, macro_load, terminate: reserved words only as "#name"
+  Get,         // nothing at all
+  SupOpOnly,   // reserved words and functions only; text results in double quotes
+  SupVarOnly,  // variables and array elements only
+};
+EvalMode ModeForCommand(std::string_view lowerCommand);
+
+class Evaluator;
+
+// One evaluation of one word; reserved words that read the game client share what was
+// read within it.
+struct EvalContext {
+  TScanThread& runner;
+  EvalMode mode;
+  bool clientReadFailed = false;
+};
+
+// What a handler sees: the word with the name (and its script reference) removed, and
+// where the value goes.
+class ReservedCall {
+ public:
+  ReservedCall(EvalContext& context, TScanThread& target, bool referenced, std::string& text,
+               size_t pos)
+      : context(context), target(target), referenced(referenced), text(text), pos(pos) {}
+
+  // Takes the argument list after the name: non-word characters (and ")") are skipped up
+  // to "("; any other word character first means there is none. The list runs to the
+  // matching ")" or the end of the word and is removed from the text.
+  std::optional<std::string> TakeArguments();
+  // The arguments substituted as a free text ("calc " + arguments, rest of line).
+  std::string Evaluate(const std::string& arguments);
+
+  EvalContext& context;
+  TScanThread& target;  // the runner the value is read from
+  bool referenced;      // the name carried a script reference
+  std::string& text;
+  size_t pos;
+};
+
+enum class Outcome { Insert, KeepName, Remove };
+struct ReservedValue {
+  Outcome outcome = Outcome::Insert;
+  std::string text;
+};
+using ReservedWordFn = ReservedValue (*)(ReservedCall& call);
+
+class ReservedWordTable {
+ public:
+  ReservedWordTable();
+  void Register(int index, ReservedWordFn handler);
+  ReservedWordFn Handler(int index) const { return handlers_[static_cast<size_t>(index)]; }
+  // Step 3 of the evaluation: every stand-alone occurrence of a registered name, in
+  // table order and from left to right, is replaced by its value.
+  void Substitute(EvalContext& context, std::string& text) const;
+
+ private:
+  void SubstituteEntry(EvalContext& context, std::string& text, std::string& lower,
+                       int index) const;
+  std::array<ReservedWordFn, kReservedWordCount> handlers_{};
+  std::array<uint32_t, kReservedWordCount> letterMasks_{};
+};
+
+// 1251 text lower-cased, kept beside a text that is being rewritten.
+uint32_t LetterMask(std::string_view lowerText);
+
+}  // namespace kestrix

@@ -1,0 +1,184 @@
+#include "values/stores.h"
+
+#include <algorithm>
+
+#include "base/cp1251.h"
+#include "base/numbers.h"
+#include "base/script_error.h"
+#include "engine/host.h"
+#include "engine/runner_table.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 255;
+
+template <typename Var>
+Var* Find(std::vector<Var>& vars, const std::string& name) {
+  auto it = std::find_if(vars.begin(), vars.end(), [&](const Var& v) { return v.name == name; });
+  return it == vars.end() ? nullptr : &*it;
+}
+
+template <typename Var>
+const Var* Find(const std::vector<Var>& vars, const std::string& name) {
+  auto it = std::find_if(vars.begin(), vars.end(), [&](const Var& v) { return v.name == name; });
+  return it == vars.end() ? nullptr : &*it;
+}
+
+template <typename Var>
+size_t FindOrAppend(std::vector<Var>& vars, const std::string& name, bool& created) {
+  auto it = std::find_if(vars.begin(), vars.end(), [&](const Var& v) { return v.name == name; });
+  created = it == vars.end();
+  if (!created) return static_cast<size_t>(it - vars.begin());
+  vars.push_back(Var{name, {}});
+  return vars.size() - 1;
+}
+
+void Grow(TvArray& array, size_t rows, size_t cols) {
+  size_t width = array.data.empty() ? 0 : array.data[0].size();
+  width = std::max(width, cols);
+  if (array.data.size() < rows) array.data.resize(rows);
+  for (auto& row : array.data) row.resize(width);
+}
+
+// The variables grid shows a new or changed variable of the script in the editor.
+void Announce(TScanThread& store, VarKind kind, const std::string& name, const std::string& value,
+              bool created) {
+  // Only the runner's own thread may fill its watch fields.
+  if (!store.ShownInEditor || !store.OnOwnThread()) return;
+  store.WatchName = std::string(1, static_cast<char>(kind)) + name;
+  store.WatchValue = value;
+  store.WatchChanged = created;
+  store.env().host.ShowWatch(store);
+}
+
+}  // namespace
+
+std::string NormaliseVarName(std::string_view name) {
+  return Lower1251(name.substr(0, kMaxNameLength));
+}
+
+TScanThread* RunnerOfScript(const TScanThread& runner, int64_t ref) {
+  const RunnerTable* table = const_cast<TScanThread&>(runner).env().runners;
+  if (!table || ref < 0 || ref >= RunnerTable::kSlots) return nullptr;
+  return table->At(static_cast<int>(ref));
+}
+
+int64_t ResolveScriptRef(TScanThread& runner, std::string_view text) {
+  if (auto number = ParseInt64(text)) return *number;
+  if (text.size() < 2 || (text[0] != '#' && text[0] != '$')) return -1;
+  VarKind kind = static_cast<VarKind>(text[0]);
+  std::string_view name = text.substr(1);
+  FindVar(runner, kind, name);
+  std::string value = ReadVar(runner, kind, name).value_or("");
+  return StrToInt64Strict(value);
+}
+
+size_t FindVar(TScanThread& store, VarKind kind, std::string_view name, size_t rows,
+               size_t cols) {
+  std::string key = NormaliseVarName(name);
+  bool created = false;
+  size_t index = 0;
+  {
+    std::lock_guard lock(store.StoreMutex);
+    switch (kind) {
+      case VarKind::Number:
+        index = FindOrAppend(store.NumVars, key, created);
+        break;
+      case VarKind::String:
+        index = FindOrAppend(store.StrVars, key, created);
+        break;
+      case VarKind::Array:
+        index = FindOrAppend(store.ArrayVars, key, created);
+        Grow(store.ArrayVars[index], rows, cols);
+        return index;
+    }
+  }
+  if (created) Announce(store, kind, key, kind == VarKind::Number ? "0" : "", true);
+  return index;
+}
+
+std::optional<std::string> ReadVar(const TScanThread& store, VarKind kind, std::string_view name) {
+  std::string key = NormaliseVarName(name);
+  std::lock_guard lock(store.StoreMutex);
+  if (kind == VarKind::Number) {
+    if (const TvarN* v = Find(store.NumVars, key)) return std::to_string(v->value);
+  } else if (kind == VarKind::String) {
+    if (const TvarS* v = Find(store.StrVars, key)) return v->value;
+  }
+  return std::nullopt;
+}
+
+void StoreVar(TScanThread& store, VarKind kind, size_t index, size_t row, size_t col,
+              const std::string& text) {
+  std::string name, shown;
+  {
+    std::lock_guard lock(store.StoreMutex);
+    if (kind == VarKind::Number && index < store.NumVars.size()) {
+      store.NumVars[index].value = ParseInt64(text).value_or(0);
+      name = store.NumVars[index].name;
+      shown = std::to_string(store.NumVars[index].value);
+    } else if (kind == VarKind::String && index < store.StrVars.size()) {
+      store.StrVars[index].value = text;
+      name = store.StrVars[index].name;
+      shown = text;
+    } else if (kind == VarKind::Array && index < store.ArrayVars.size() && row > 0 && col > 0) {
+      TvArray& array = store.ArrayVars[index];
+      Grow(array, row, col);
+      array.data[row - 1][col - 1] = text;
+      return;
+    } else {
+      return;
+    }
+  }
+  Announce(store, kind, name, shown, false);
+}
+
+std::string ReadArrayElement(const TScanThread& store, std::string_view name, size_t row,
+                             size_t col) {
+  std::string key = NormaliseVarName(name);
+  std::lock_guard lock(store.StoreMutex);
+  const TvArray* array = Find(store.ArrayVars, key);
+  if (!array || row == 0 || col == 0 || row > array->data.size()) return "";
+  const auto& cells = array->data[row - 1];
+  return col > cells.size() ? "" : cells[col - 1];
+}
+
+std::optional<std::string> ReadArrayRow(const TScanThread& store, std::string_view name,
+                                        size_t row, const std::string& delimiter,
+                                        bool onlyBetweenFilled) {
+  std::string key = NormaliseVarName(name);
+  std::lock_guard lock(store.StoreMutex);
+  const TvArray* array = Find(store.ArrayVars, key);
+  if (!array || row == 0 || row > array->data.size()) return std::nullopt;
+  std::string joined;
+  bool first = true;
+  for (const std::string& cell : array->data[row - 1]) {
+    bool putDelimiter = onlyBetweenFilled ? !joined.empty() : !first;
+    if (putDelimiter) joined += delimiter;
+    joined += cell;
+    first = false;
+  }
+  return joined;
+}
+
+std::optional<ArrayDims> GetArraySize(const TScanThread& store, std::string_view name) {
+  std::string key = NormaliseVarName(name);
+  std::lock_guard lock(store.StoreMutex);
+  const TvArray* array = Find(store.ArrayVars, key);
+  if (!array) return std::nullopt;
+  return ArrayDims{array->data.size(), array->data.empty() ? 0 : array->data[0].size()};
+}
+
+bool SetArraySize(TScanThread& store, std::string_view name, size_t rows, size_t cols) {
+  std::string key = NormaliseVarName(name);
+  std::lock_guard lock(store.StoreMutex);
+  TvArray* array = Find(store.ArrayVars, key);
+  if (!array) return false;
+  array->data.resize(rows);
+  for (auto& row : array->data) row.resize(cols);
+  return true;
+}
+
+}  // namespace kestrix
