@@ -8,7 +8,7 @@
 #include "base/message_catalog.h"
 #include "cli/console_host.h"
 #include "cli/script_source.h"
-#include "engine/evaluator.h"
+#include "values/eval_word.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 
@@ -97,7 +97,7 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   runnerOptions.SetLineDelayText(lineDelay);
 
   ConsoleHost host(out, err);
-  PlainEvaluator evaluator;
+  ValueEvaluator evaluator;
   RunnerEnvironment environment{desktop, host, runnerOptions, evaluator, commands};
   RunnerTable table(environment);
   if (!LoadExtraScripts(options, table, err)) return kExitUsage;

@@ -21,15 +21,8 @@ class Evaluator {
   // An integer expression; nothing when the text does not compute.
   virtual std::optional<std::string> CalcExpression(TScanThread& runner,
                                                     const std::string& text) = 0;
-};
-
-// Splits words without substituting anything and computes no expressions: what scripts
-// get before the values layer is linked in, and what offline checks of a line use.
-class PlainEvaluator : public Evaluator {
- public:
-  std::string EvalWord(TScanThread& runner, const std::string& line, int n) override;
-  std::string EvalText(TScanThread& runner, const std::string& text) override;
-  std::optional<std::string> CalcExpression(TScanThread& runner, const std::string& text) override;
+  // The condition of a line (if, while and their _not forms), command word included.
+  virtual bool EvalCondition(TScanThread& runner, const std::string& line) = 0;
 };
 
 }  // namespace kestrix

@@ -20,6 +20,7 @@ class RunnerOptions {
   std::atomic<bool> showRemainingWait{true};     // miShowRemainingWait
   std::atomic<MessageOutput> output{MessageOutput::MessageBox};
   std::atomic<bool> toLog{true};  // miToLog
+  std::atomic<bool> logColourErrors{false};  // miELclrinvalid
 
   // When a script starts.
   std::atomic<int> mouseClicksDelay{0};    // seMouseClicksDelay

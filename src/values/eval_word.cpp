@@ -5,6 +5,7 @@
 #include "base/numbers.h"
 #include "base/words.h"
 #include "values/calc_expression.h"
+#include "values/conditions.h"
 #include "values/substitution.h"
 
 namespace kestrix {
@@ -75,6 +76,14 @@ std::optional<std::string> ValueEvaluator::CalcExpression(TScanThread&, const st
   CalcResult result = kestrix::CalcExpression(text);
   if (result.code != 0) return std::nullopt;
   return result.result;
+}
+
+}  // namespace kestrix
+
+namespace kestrix {
+
+bool ValueEvaluator::EvalCondition(TScanThread& runner, const std::string& line) {
+  return kestrix::EvalCondition(*this, runner, line);
 }
 
 }  // namespace kestrix

@@ -19,6 +19,7 @@ class ValueEvaluator : public Evaluator {
   std::string EvalWord(TScanThread& runner, const std::string& line, int n, int& wordStart);
   std::string EvalText(TScanThread& runner, const std::string& text) override;
   std::optional<std::string> CalcExpression(TScanThread& runner, const std::string& text) override;
+  bool EvalCondition(TScanThread& runner, const std::string& line) override;
 
   // Where each layer registers the reserved words it provides.
   ReservedWordTable& words() { return words_; }

@@ -47,8 +47,12 @@ const std::array<std::string_view, kReservedWordCount> kReservedWords = {
 
 namespace {
 
-// Entries 200 to 219 are never substituted.
-bool Skipped(int index) { return index >= 200 && index <= 219; }
+constexpr int kLastMessage = 7;
+
+// Entries 200 to 219 are never substituted; conditions test lastmsg themselves.
+bool Skipped(int index, EvalMode mode) {
+  return (index >= 200 && index <= 219) || (index == kLastMessage && mode == EvalMode::SupOpOnly);
+}
 
 bool IsRefBoundary(char c) { return c == '(' || c == ')'; }
 
@@ -118,7 +122,7 @@ void ReservedWordTable::Substitute(EvalContext& context, std::string& text) cons
   uint32_t present = LetterMask(lower);
   if (present == 0) return;  // every name has letters
   for (int i = 0; i < kReservedWordCount; ++i) {
-    if (!handlers_[i] || Skipped(i) || (letterMasks_[i] & ~present) != 0) continue;
+    if (!handlers_[i] || Skipped(i, context.mode) || (letterMasks_[i] & ~present) != 0) continue;
     size_t before = text.size();
     SubstituteEntry(context, text, lower, i);
     if (text.size() != before || lower != Lower1251(text)) {

@@ -14,7 +14,7 @@
 #include "base/numbers.h"
 #include "engine/command_table.h"
 #include "engine/basic_commands.h"
-#include "engine/evaluator.h"
+#include "values/eval_word.h"
 #include "engine/host.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
@@ -148,7 +148,7 @@ class EngineHarness {
  public:
   RecordingHost host;
   RunnerOptions options;
-  PlainEvaluator evaluator;
+  ValueEvaluator evaluator;
   CommandHandlers commands;
   RunnerEnvironment environment;
   RunnerTable table;

@@ -14,6 +14,19 @@
 
 namespace kestrix::testing {
 
+// Keeps the message boxes the evaluator shows.
+class BoxHost : public SilentHost {
+ public:
+  void ShowMessageBox(TScanThread&, const std::string& caption, const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    boxes.push_back(caption + ": " + text);
+  }
+  std::vector<std::string> boxes;
+
+ private:
+  std::mutex mutex_;
+};
+
 class ValuesTest : public ::testing::Test {
  protected:
   explicit ValuesTest(const std::string& scenario = "{}")
@@ -39,7 +52,7 @@ class ValuesTest : public ::testing::Test {
 
   VirtualClock clock{1000000};
   sim::SimDesktop desktop;
-  SilentHost host;
+  BoxHost host;
   RunnerOptions options;
   ValueEvaluator evaluator;
   CommandHandlers commands{};
