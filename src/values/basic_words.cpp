@@ -1,6 +1,9 @@
 // The reserved words that need neither the game client nor a later layer: timers, time
 // and date, the script's own state, screen and cursor, options, colour constants, size.
+#include <chrono>
 #include <ctime>
+#include <mutex>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -11,6 +14,7 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "engine/options.h"
+#include "values/calc_expression.h"
 #include "values/eval_word.h"
 #include "values/stores.h"
 
@@ -149,6 +153,21 @@ ReservedValue Size(ReservedCall& call) {
   }
 }
 
+// random (n): 0 <= r < n from one generator for all scripts, seeded from the clock; "-1"
+// when n does not compute to a whole number above 0.
+ReservedValue Random(ReservedCall& call) {
+  std::optional<std::string> argument = call.TakeArguments();
+  if (!argument) return {Outcome::KeepName, ""};
+  CalcResult computed = CalcExpression(TrimNonWord(call.Evaluate(*argument)));
+  std::optional<int64_t> n = computed.code == 0 ? ParseInt64(computed.result) : std::nullopt;
+  if (!n || *n <= 0) return Text("-1");
+  static std::mutex mutex;
+  static std::mt19937_64 generator(static_cast<uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::lock_guard lock(mutex);
+  return Number(static_cast<int64_t>(generator() % static_cast<uint64_t>(*n)));
+}
+
 struct Constant {
   const char* name;
   uint32_t value;
@@ -222,6 +241,7 @@ void RegisterBasicReservedWords(ReservedWordTable& words) {
   add("mouseposabs_x", [](ReservedCall& c) { return Number(Cursor(c).x); });
   add("mouseposabs_y", [](ReservedCall& c) { return Number(Cursor(c).y); });
   add("size", Size);
+  add("random", Random);
   AddColours(words, std::make_index_sequence<std::size(kColours)>());
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "base/script_error.h"
 #include "values/reserved_words.h"
@@ -118,18 +119,34 @@ TEST_F(ReservedWordsTest, RegistrationPoint) {
   EXPECT_EQ(Eval("msg #hits", 1), "#hits");
 }
 
+TEST_F(ReservedWordsTest, Random) {
+  SetNumber("n", 3);
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) seen.insert(Eval("msg random(#n)", 1));
+  EXPECT_EQ(seen, (std::set<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(Eval("msg random(1)", 1), "0");
+  EXPECT_EQ(Eval("calc random (2*3+1)", -1).size(), 1u);
+  for (const char* bad : {"msg random(0)", "msg random(-5)", "msg random(x)", "msg random(1,5)"}) {
+    EXPECT_EQ(Eval(bad, -1), "-1") << bad;
+  }
+  EXPECT_EQ(Eval("msg random", 1), "random") << "without arguments the name stays";
+}
+
+// A function takes its parenthesised arguments with it; "copy" has no handler in this
+// layer, so a test one stands in.
 TEST_F(ReservedWordsTest, FunctionArguments) {
-  int random = 45;
-  evaluator.words().Register(random, [](ReservedCall& call) {
+  evaluator.words().Register(97, [](ReservedCall& call) {
     auto arguments = call.TakeArguments();
     if (!arguments) return ReservedValue{Outcome::KeepName, ""};
     return ReservedValue{Outcome::Insert, "<" + call.Evaluate(*arguments) + ">"};
   });
+  ASSERT_EQ(kReservedWords[97], "copy");
   SetNumber("n", 3);
-  EXPECT_EQ(Eval("msg random(#n)", 1), "<3>");
-  EXPECT_EQ(Eval("calc random ((#n) 1)x", -1), "<(3) 1>x");
-  EXPECT_EQ(Eval("msg random", 1), "random");
-  EXPECT_EQ(Eval("msg random,(2", -1), "<2>");  // to the end of the text
+  EXPECT_EQ(Eval("msg copy(#n)", 1), "<3>");
+  EXPECT_EQ(Eval("calc copy ((#n) 1)x", -1), "<(3) 1>x");
+  EXPECT_EQ(Eval("msg copy", 1), "copy");
+  EXPECT_EQ(Eval("msg copy,(2", -1), "<2>");  // to the end of the text
+  EXPECT_EQ(Eval("msg copy x(2)", -1), "copy x(2)") << "a word before the bracket: no list";
 }
 
 }  // namespace
