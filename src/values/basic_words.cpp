@@ -16,7 +16,7 @@
 #include "engine/options.h"
 #include "values/calc_expression.h"
 #include "values/eval_word.h"
-#include "values/stores.h"
+#include "engine/stores.h"
 
 namespace kestrix {
 

@@ -5,7 +5,7 @@
 #include "base/cp1251.h"
 #include "base/script_error.h"
 #include "engine/evaluator.h"
-#include "values/stores.h"
+#include "engine/stores.h"
 
 namespace kestrix {
 

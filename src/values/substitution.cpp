@@ -4,7 +4,7 @@
 
 #include "base/cp1251.h"
 #include "base/script_error.h"
-#include "values/stores.h"
+#include "engine/stores.h"
 
 namespace kestrix {
 

@@ -10,7 +10,7 @@
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 #include "values/eval_word.h"
-#include "values/stores.h"
+#include "engine/stores.h"
 
 namespace kestrix::testing {
 

@@ -1,4 +1,4 @@
-#include "values/stores.h"
+#include "engine/stores.h"
 
 #include <algorithm>
 
