@@ -7,7 +7,7 @@
 
 #include "engine/basic_commands.h"
 #include "engine/command_table.h"
-#include "engine/evaluator.h"
+#include "values/eval_word.h"
 #include "engine/host.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
@@ -32,7 +32,7 @@ void BM_EmptyAndCommentLines(benchmark::State& state) {
   SilentHost host;
   RunnerOptions options;
   options.toLog = false;
-  PlainEvaluator evaluator;
+  ValueEvaluator evaluator;
   CommandHandlers commands = DefaultCommandHandlers();
   commands[static_cast<size_t>(CommandIndex("say"))] = CountPass;
   RunnerEnvironment environment{desktop, host, options, evaluator, commands};

@@ -100,35 +100,46 @@ EvalMode ModeForCommand(std::string_view c) {
   return EvalMode::Full;
 }
 
-uint32_t LetterMask(std::string_view lowerText) {
-  uint32_t mask = 0;
-  for (char c : lowerText) {
-    if (c >= 'a' && c <= 'z') mask |= 1u << (c - 'a');
-    if (c == '_') mask |= 1u << 26;
-  }
-  return mask;
-}
-
-ReservedWordTable::ReservedWordTable() {
-  for (int i = 0; i < kReservedWordCount; ++i) letterMasks_[i] = LetterMask(kReservedWords[i]);
-}
+ReservedWordTable::ReservedWordTable() = default;
 
 void ReservedWordTable::Register(int index, ReservedWordFn handler) {
-  handlers_.at(static_cast<size_t>(index)) = handler;
+  size_t entry = static_cast<size_t>(index);
+  handlers_.at(entry) = handler;
+  std::string_view name = kReservedWords[entry];
+  if (name.empty()) return;
+  byFirstChar_[static_cast<unsigned char>(name[0])].set(entry, handler != nullptr);
+}
+
+ReservedWordTable::EntrySet ReservedWordTable::Candidates(const std::string& lower,
+                                                          bool hashPrefix) const {
+  EntrySet candidates;
+  for (size_t i = 0; i < lower.size(); ++i) {
+    if (i > 0) {
+      char before = lower[i - 1];
+      if (IsWordChar(static_cast<unsigned char>(before)) && !IsRefBoundary(before) &&
+          before != '.')
+        continue;
+    }
+    size_t first = i;
+    if (hashPrefix) {
+      if (lower[i] != '#' || i + 1 >= lower.size()) continue;
+      first = i + 1;
+    }
+    candidates |= byFirstChar_[static_cast<unsigned char>(lower[first])];
+  }
+  return candidates;
 }
 
 void ReservedWordTable::Substitute(EvalContext& context, std::string& text) const {
+  const bool hashPrefix = context.mode == EvalMode::ExecLike;
   std::string lower = Lower1251(text);
-  uint32_t present = LetterMask(lower);
-  if (present == 0) return;  // every name has letters
-  for (int i = 0; i < kReservedWordCount; ++i) {
-    if (!handlers_[i] || Skipped(i, context.mode) || (letterMasks_[i] & ~present) != 0) continue;
-    size_t before = text.size();
+  EntrySet candidates = Candidates(lower, hashPrefix);
+  for (int i = 0; i < kReservedWordCount && candidates.any(); ++i) {
+    if (!candidates.test(static_cast<size_t>(i)) || Skipped(i, context.mode)) continue;
+    std::string before = text;
     SubstituteEntry(context, text, lower, i);
-    if (text.size() != before || lower != Lower1251(text)) {
-      lower = Lower1251(text);
-      present = LetterMask(lower);
-    }
+    // Inserted values may hold further names for the entries still to come.
+    if (text != before) candidates = Candidates(lower, hashPrefix);
   }
 }
 

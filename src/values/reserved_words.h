@@ -4,6 +4,7 @@
 // registers the values and functions it provides, and a name without a handler stays as
 // written.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,13 +79,14 @@ class ReservedWordTable {
   void Substitute(EvalContext& context, std::string& text) const;
 
  private:
+  using EntrySet = std::bitset<kReservedWordCount>;
   void SubstituteEntry(EvalContext& context, std::string& text, std::string& lower,
                        int index) const;
+  // The registered entries that can stand alone somewhere in the text: those whose first
+  // letter begins a word there. Most parameters hold none, and are done at once.
+  EntrySet Candidates(const std::string& lower, bool hashPrefix) const;
   std::array<ReservedWordFn, kReservedWordCount> handlers_{};
-  std::array<uint32_t, kReservedWordCount> letterMasks_{};
+  std::array<EntrySet, 256> byFirstChar_{};
 };
-
-// 1251 text lower-cased, kept beside a text that is being rewritten.
-uint32_t LetterMask(std::string_view lowerText);
 
 }  // namespace kestrix

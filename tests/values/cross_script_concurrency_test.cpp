@@ -60,8 +60,8 @@ class CrossScriptConcurrencyTest : public ValuesTest {
   void Play(int self, Faults& faults) {
     TScanThread& own = runner(self);
     std::map<int, int64_t> lastCount;                 // by script
-    std::map<std::pair<int, int>, int64_t> lastFrom;  // by script and writer
-    std::map<int, int64_t> lastCell;                  // by script
+    std::map<std::pair<int, int>, int64_t> lastFrom;  // by script and writer; -1 before any
+    std::map<int, int64_t> lastCell;                  // by script; -1 before any
     size_t countIndex = FindVar(own, VarKind::Number, "count");
     size_t peerIndex = FindVar(own, VarKind::Number, "peer");
     for (int round = 0; round < kRounds; ++round) {
@@ -106,33 +106,36 @@ class CrossScriptConcurrencyTest : public ValuesTest {
             faults.Add("#shared" + Ref(other) + " held " + std::to_string(*shared));
         }
 
-        // What a third script wrote into this one: absent, or its rounds in order.
+        // What a third script wrote into this one: absent, or created and still empty (the
+        // writer finds the variable and stores into it in two steps), then its rounds in
+        // order.
         for (int writer = 1; writer <= kScripts; ++writer) {
           if (writer == self || writer == other) continue;
           std::string name = "$" + From(writer) + Ref(other);
           std::string text = Eval("msg " + name, 1, self);
-          if (text == name) continue;  // not written yet
+          int64_t& last = lastFrom.try_emplace({other, writer}, -1).first->second;
+          if (text == name || (text.empty() && last < 0)) continue;
           std::string prefix = std::to_string(writer) + ":";
           int64_t seq = -1;  // not of the writer's form
           if (text.starts_with(prefix)) seq = ParseInt64(text.substr(prefix.size())).value_or(-1);
-          int64_t& last = lastFrom[{other, writer}];
-          if (seq < last) {
+          if (seq < 0 || seq < last) {
             faults.Add(name + " gave \"" + text + "\" after round " + std::to_string(last));
           } else {
             last = seq;
           }
         }
 
-        // The grid row that the next script number writes: empty until it grows the
-        // array that far, then its rounds in order.
+        // The grid row that the next script number writes: empty until its first store,
+        // then its rounds in order.
         int rowWriter = other % kScripts + 1;
         std::string line = "msg %grid" + Ref(other) + " [" + std::to_string(rowWriter) + " 1]";
         std::string cell = Eval(line, -1, self);
+        int64_t& lastSeq = lastCell.try_emplace(other, -1).first->second;
         std::optional<int64_t> seq = ParseInt64(cell);
-        if (!cell.empty() && (!seq || *seq < lastCell[other])) {
-          faults.Add(line + " gave \"" + cell + "\"");
+        if (cell.empty() ? lastSeq >= 0 : !seq || *seq < lastSeq) {
+          faults.Add(line + " gave \"" + cell + "\" after round " + std::to_string(lastSeq));
         } else if (seq) {
-          lastCell[other] = *seq;
+          lastSeq = *seq;
         }
 
         std::string name = Eval("msg current_script" + Ref(other), 1, self);
@@ -144,7 +147,8 @@ class CrossScriptConcurrencyTest : public ValuesTest {
       for (int writer = 1; writer <= kScripts; ++writer) {
         if (writer == self) continue;
         std::string text = Eval("msg $" + From(writer), 1, self);
-        if (text != "$" + From(writer) && !text.starts_with(std::to_string(writer) + ":")) {
+        if (text != "$" + From(writer) && !text.empty() &&
+            !text.starts_with(std::to_string(writer) + ":")) {
           faults.Add("own $" + From(writer) + " is \"" + text + "\"");
         }
       }
