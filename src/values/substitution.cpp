@@ -1,6 +1,7 @@
 #include "values/substitution.h"
 
 #include <limits>
+#include <optional>
 
 #include "base/cp1251.h"
 #include "base/script_error.h"
@@ -97,7 +98,10 @@ TScanThread& ReferencedRunner(TScanThread& runner, const std::string& reference)
 }
 
 void SubstituteVariables(TScanThread& runner, std::string& text) {
-  std::string atLastCheck = text;
+  if (text.find_first_of("#$") == std::string::npos) return;
+  // The text at the last check of the self-reference guard; copied only once something
+  // was replaced, since an unchanged text needs no copy to compare with.
+  std::optional<std::string> atLastCheck;
   int found = 0, replacements = 0;
   bool inQuotes = false;
   for (size_t i = 0; i + 1 < text.size() && !runner.StopRequested;) {
@@ -113,7 +117,7 @@ void SubstituteVariables(TScanThread& runner, std::string& text) {
       continue;
     }
     if (++found >= kGuardInterval) {
-      if (text == atLastCheck) return;
+      if (!atLastCheck || text == *atLastCheck) return;
       atLastCheck = text;
       found = 0;
     }
@@ -128,6 +132,7 @@ void SubstituteVariables(TScanThread& runner, std::string& text) {
         text.size() - (end - i) + value->size() > kMaxSubstitutedLength) {
       return;
     }
+    if (!atLastCheck) atLastCheck = text;
     text.replace(i, end - i, *value);
     if (runner.ResumeAfterInsertedValues) {
       i += value->size();
@@ -138,6 +143,7 @@ void SubstituteVariables(TScanThread& runner, std::string& text) {
 }
 
 void SubstituteArrayElements(TScanThread& runner, std::string& text) {
+  if (text.find('%') == std::string::npos) return;
   bool inQuotes = false;
   for (size_t i = text.size(); i-- > 0;) {
     char c = text[i];
