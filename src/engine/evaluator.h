@@ -10,6 +10,15 @@ namespace kestrix {
 
 class TScanThread;
 
+// An integer expression's whole outcome: the result, or the error with its text and the
+// position where checking stopped.
+struct CalcOutcome {
+  std::string result;
+  int code = 0;  // 0 when the text computed
+  int position = 0;
+  std::string errorText;
+};
+
 class Evaluator {
  public:
   virtual ~Evaluator() = default;
@@ -21,6 +30,8 @@ class Evaluator {
   // An integer expression; nothing when the text does not compute.
   virtual std::optional<std::string> CalcExpression(TScanThread& runner,
                                                     const std::string& text) = 0;
+  // An integer expression with its error code, text and position.
+  virtual CalcOutcome Calculate(TScanThread& runner, const std::string& text) = 0;
   // The condition of a line (if, while and their _not forms), command word included.
   virtual bool EvalCondition(TScanThread& runner, const std::string& line) = 0;
 };

@@ -31,7 +31,9 @@ size_t FindOrAppend(std::vector<Var>& vars, const std::string& name, bool& creat
   auto it = std::find_if(vars.begin(), vars.end(), [&](const Var& v) { return v.name == name; });
   created = it == vars.end();
   if (!created) return static_cast<size_t>(it - vars.begin());
-  vars.push_back(Var{name, {}});
+  Var var;
+  var.name = name;
+  vars.push_back(std::move(var));
   return vars.size() - 1;
 }
 
@@ -53,7 +55,44 @@ void Announce(TScanThread& store, VarKind kind, const std::string& name, const s
   store.env().host.ShowWatch(store);
 }
 
+// Follows array parameters to the runner that owns the cells.
+void ResolveArray(const TScanThread*& store, std::string& key) {
+  for (int hops = 0; hops < 1000; ++hops) {
+    std::lock_guard lock(store->StoreMutex);
+    const TvArray* array = Find(store->ArrayVars, key);
+    if (!array || !array->sharedOwner) return;
+    const TScanThread* owner = array->sharedOwner;
+    key = array->sharedName;
+    store = owner;
+  }
+}
+
+TScanThread& Owner(TScanThread& store, std::string& key) {
+  const TScanThread* resolved = &store;
+  ResolveArray(resolved, key);
+  return const_cast<TScanThread&>(*resolved);
+}
+
+const TScanThread& Owner(const TScanThread& store, std::string& key) {
+  const TScanThread* resolved = &store;
+  ResolveArray(resolved, key);
+  return *resolved;
+}
+
 }  // namespace
+
+void ShareArray(TScanThread& store, std::string_view name, TScanThread& owner,
+                std::string_view ownerName) {
+  std::string ownerKey = NormaliseVarName(ownerName);
+  FindVar(owner, VarKind::Array, ownerKey);
+  std::string key = NormaliseVarName(name);
+  std::lock_guard lock(store.StoreMutex);
+  bool created = false;
+  size_t index = FindOrAppend(store.ArrayVars, key, created);
+  store.ArrayVars[index].data.clear();
+  store.ArrayVars[index].sharedOwner = &owner;
+  store.ArrayVars[index].sharedName = ownerKey;
+}
 
 std::string NormaliseVarName(std::string_view name) {
   return Lower1251(name.substr(0, kMaxNameLength));
@@ -78,6 +117,16 @@ int64_t ResolveScriptRef(TScanThread& runner, std::string_view text) {
 size_t FindVar(TScanThread& store, VarKind kind, std::string_view name, size_t rows,
                size_t cols) {
   std::string key = NormaliseVarName(name);
+  if (kind == VarKind::Array) {
+    TScanThread& owner = Owner(store, key);
+    if (&owner != &store) {
+      FindVar(owner, kind, key, rows, cols);
+      // The alias's own index: stores through it are redirected to the owner.
+      std::lock_guard lock(store.StoreMutex);
+      bool created = false;
+      return FindOrAppend(store.ArrayVars, NormaliseVarName(name), created);
+    }
+  }
   bool created = false;
   size_t index = 0;
   {
@@ -125,12 +174,21 @@ void StoreVar(TScanThread& store, VarKind kind, size_t index, size_t row, size_t
       shown = text;
     } else if (kind == VarKind::Array && index < store.ArrayVars.size() && row > 0 && col > 0) {
       TvArray& array = store.ArrayVars[index];
-      Grow(array, row, col);
-      array.data[row - 1][col - 1] = text;
-      return;
+      if (!array.sharedOwner) {
+        Grow(array, row, col);
+        array.data[row - 1][col - 1] = text;
+        return;
+      }
+      name = array.name;
     } else {
       return;
     }
+  }
+  if (kind == VarKind::Array) {
+    std::string key = name;
+    TScanThread& owner = Owner(store, key);
+    StoreVar(owner, kind, FindVar(owner, kind, key), row, col, text);
+    return;
   }
   Announce(store, kind, name, shown, false);
 }
@@ -138,8 +196,9 @@ void StoreVar(TScanThread& store, VarKind kind, size_t index, size_t row, size_t
 std::string ReadArrayElement(const TScanThread& store, std::string_view name, size_t row,
                              size_t col) {
   std::string key = NormaliseVarName(name);
-  std::lock_guard lock(store.StoreMutex);
-  const TvArray* array = Find(store.ArrayVars, key);
+  const TScanThread& owner = Owner(store, key);
+  std::lock_guard lock(owner.StoreMutex);
+  const TvArray* array = Find(owner.ArrayVars, key);
   if (!array || row == 0 || col == 0 || row > array->data.size()) return "";
   const auto& cells = array->data[row - 1];
   return col > cells.size() ? "" : cells[col - 1];
@@ -149,8 +208,9 @@ std::optional<std::string> ReadArrayRow(const TScanThread& store, std::string_vi
                                         size_t row, const std::string& delimiter,
                                         bool onlyBetweenFilled) {
   std::string key = NormaliseVarName(name);
-  std::lock_guard lock(store.StoreMutex);
-  const TvArray* array = Find(store.ArrayVars, key);
+  const TScanThread& owner = Owner(store, key);
+  std::lock_guard lock(owner.StoreMutex);
+  const TvArray* array = Find(owner.ArrayVars, key);
   if (!array || row == 0 || row > array->data.size()) return std::nullopt;
   std::string joined;
   bool first = true;
@@ -165,16 +225,18 @@ std::optional<std::string> ReadArrayRow(const TScanThread& store, std::string_vi
 
 std::optional<ArrayDims> GetArraySize(const TScanThread& store, std::string_view name) {
   std::string key = NormaliseVarName(name);
-  std::lock_guard lock(store.StoreMutex);
-  const TvArray* array = Find(store.ArrayVars, key);
+  const TScanThread& owner = Owner(store, key);
+  std::lock_guard lock(owner.StoreMutex);
+  const TvArray* array = Find(owner.ArrayVars, key);
   if (!array) return std::nullopt;
   return ArrayDims{array->data.size(), array->data.empty() ? 0 : array->data[0].size()};
 }
 
 bool SetArraySize(TScanThread& store, std::string_view name, size_t rows, size_t cols) {
   std::string key = NormaliseVarName(name);
-  std::lock_guard lock(store.StoreMutex);
-  TvArray* array = Find(store.ArrayVars, key);
+  TScanThread& owner = Owner(store, key);
+  std::lock_guard lock(owner.StoreMutex);
+  TvArray* array = Find(owner.ArrayVars, key);
   if (!array) return false;
   array->data.resize(rows);
   for (auto& row : array->data) row.resize(cols);

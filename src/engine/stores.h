@@ -47,6 +47,11 @@ std::optional<std::string> ReadArrayRow(const TScanThread& store, std::string_vi
                                         size_t row, const std::string& delimiter,
                                         bool onlyBetweenFilled);
 
+// Makes `name` in `store` an alias of the array `ownerName` of `owner` (created there when
+// missing), so that both runners see the same cells.
+void ShareArray(TScanThread& store, std::string_view name, TScanThread& owner,
+                std::string_view ownerName);
+
 struct ArrayDims {
   size_t rows = 0;
   size_t cols = 0;

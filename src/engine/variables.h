@@ -17,10 +17,16 @@ struct TvarS {
   std::string value;
 };
 
-// A rectangular array of strings: every row has the same number of columns.
+class TScanThread;
+
+// A rectangular array of strings: every row has the same number of columns. A
+// procedure's array parameter holds no cells of its own: it names the array of the
+// runner that owns them, and every access goes there.
 struct TvArray {
   std::string name;
   std::vector<std::vector<std::string>> data;
+  TScanThread* sharedOwner = nullptr;
+  std::string sharedName;
 };
 
 struct ForFrame {

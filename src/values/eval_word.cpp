@@ -37,7 +37,10 @@ void StripEnclosingQuotes(std::string& text) {
 
 }  // namespace
 
-ValueEvaluator::ValueEvaluator() { RegisterBasicReservedWords(words_); }
+ValueEvaluator::ValueEvaluator() {
+  RegisterBasicReservedWords(words_);
+  RegisterFunctionWords(words_);
+}
 
 std::string ValueEvaluator::EvalWord(TScanThread& runner, const std::string& line, int n) {
   int start = 0;
@@ -81,6 +84,11 @@ std::optional<std::string> ValueEvaluator::CalcExpression(TScanThread&, const st
 }  // namespace kestrix
 
 namespace kestrix {
+
+CalcOutcome ValueEvaluator::Calculate(TScanThread&, const std::string& text) {
+  CalcResult result = kestrix::CalcExpression(text);
+  return {result.result, result.code, result.position, CalcErrorText(result.code)};
+}
 
 bool ValueEvaluator::EvalCondition(TScanThread& runner, const std::string& line) {
   return kestrix::EvalCondition(*this, runner, line);

@@ -19,6 +19,7 @@ class ValueEvaluator : public Evaluator {
   std::string EvalWord(TScanThread& runner, const std::string& line, int n, int& wordStart);
   std::string EvalText(TScanThread& runner, const std::string& text) override;
   std::optional<std::string> CalcExpression(TScanThread& runner, const std::string& text) override;
+  CalcOutcome Calculate(TScanThread& runner, const std::string& text) override;
   bool EvalCondition(TScanThread& runner, const std::string& line) override;
 
   // Where each layer registers the reserved words it provides.
@@ -32,5 +33,8 @@ class ValueEvaluator : public Evaluator {
 // Registers timers, time and date, the script's state, screen and cursor, options and
 // colour constants, and size.
 void RegisterBasicReservedWords(ReservedWordTable& words);
+
+// Registers the functions on numbers, texts and arrays, regexp and eval.
+void RegisterFunctionWords(ReservedWordTable& words);
 
 }  // namespace kestrix

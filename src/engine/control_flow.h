@@ -1,0 +1,8 @@
+#pragma once
+#include "engine/runner.h"
+
+namespace kestrix {
+
+void RegisterControlFlowCommands(CommandHandlers& commands);
+
+}  // namespace kestrix
