@@ -3,11 +3,27 @@
 // runner waits for it (the Qt host queues it and blocks; kestrix-run runs it directly).
 // A step reads what it shows from the runner's fields (MessageText, WatchName, ...),
 // which the runner does not touch while it waits.
+#include <cstdint>
 #include <string>
+
+#include "engine/hint_layout.h"
+#include "engine/prompt_model.h"
 
 namespace kestrix {
 
 class TScanThread;
+
+// The log window's pages: the common one that every script writes to, or the page of
+// the script that asks (its caller's page for a procedure runner).
+enum class LogPage { Common, Script };
+
+// Bounds a script asks the log window to take; -1 where not given.
+struct LogBounds {
+  int32_t left = -1;
+  int32_t top = -1;
+  int32_t width = -1;
+  int32_t height = -1;
+};
 
 class RunnerHost {
  public:
@@ -33,6 +49,32 @@ class RunnerHost {
   virtual void BringApplicationToFront() = 0;
   // The runner's thread has ended.
   virtual void ThreadEnded(TScanThread& runner) = 0;
+
+  // The runner's own hint window (created on first use) shows the request, replacing the
+  // hint it shows, and closes 4 seconds after the last request; returns at once.
+  virtual void ShowHint(TScanThread& runner, const HintRequest& request) = 0;
+  // The prompt dialog; returns when it closes (Ok, Enter, a radio button, the timeout).
+  // It must also return soon after the runner's StopRequested becomes set, closing the
+  // dialog: the answer is then ignored (PromptWait in message_commands.h does both).
+  virtual PromptAnswer RunPrompt(TScanThread& runner, const PromptRequest& request) = 0;
+  // alarm has played a sound: the file, or "" for the program's built-in sound. A host
+  // without a speaker reports it.
+  virtual void SoundPlayed(TScanThread& runner, const std::string& file) = 0;
+  // Flashes the main window and sets the program-wide flag that keeps it flashing until
+  // the main window clears it; a failure clears the flag.
+  virtual void FlashMainWindow(TScanThread& runner) = 0;
+  // The shown script switched command logging: cbLoggingCommands follows.
+  virtual void ShowLoggingCommands(TScanThread& runner, bool on) = 0;
+
+  // The log window, as scripts drive it.
+  virtual void ClearLogPage(TScanThread& runner, LogPage page) = 0;
+  // The common page and the page of every script.
+  virtual void ClearAllLogPages(TScanThread& runner) = 0;
+  virtual void SaveLogPage(TScanThread& runner, LogPage page, const std::string& file) = 0;
+  // Applies the bounds and shows the window, creating it when there is none.
+  virtual void OpenLogWindow(TScanThread& runner, const LogBounds& bounds) = 0;
+  // Hides the window if there is one.
+  virtual void CloseLogWindow(TScanThread& runner) = 0;
 };
 
 // A host that shows nothing: the base of hosts without a window, which override the
@@ -53,6 +95,17 @@ class SilentHost : public RunnerHost {
   void ShowMessageBox(TScanThread&, const std::string&, const std::string&) override {}
   void BringApplicationToFront() override {}
   void ThreadEnded(TScanThread&) override {}
+  void ShowHint(TScanThread&, const HintRequest&) override {}
+  // Closed at once with nothing chosen.
+  PromptAnswer RunPrompt(TScanThread&, const PromptRequest&) override { return {}; }
+  void SoundPlayed(TScanThread&, const std::string&) override {}
+  void FlashMainWindow(TScanThread&) override {}
+  void ShowLoggingCommands(TScanThread&, bool) override {}
+  void ClearLogPage(TScanThread&, LogPage) override {}
+  void ClearAllLogPages(TScanThread&) override {}
+  void SaveLogPage(TScanThread&, LogPage, const std::string&) override {}
+  void OpenLogWindow(TScanThread&, const LogBounds&) override {}
+  void CloseLogWindow(TScanThread&) override {}
 };
 
 }  // namespace kestrix
