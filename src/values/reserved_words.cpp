@@ -88,6 +88,14 @@ bool InsideQuotes(const std::string& text, size_t pos) {
 
 }  // namespace
 
+int ReservedWordIndex(std::string_view lowerName) {
+  if (lowerName.empty()) return -1;
+  for (int i = 0; i < kReservedWordCount; ++i) {
+    if (kReservedWords[static_cast<size_t>(i)] == lowerName) return i;
+  }
+  return -1;
+}
+
 EvalMode ModeForCommand(std::string_view c) {
   if (c == "set" || c == "for" || c == "readmem" || c == "writemem") return EvalMode::TargetKept;
   if (c == "exec" || c == "macro_load" || c == "terminate") return EvalMode::ExecLike;
@@ -134,24 +142,24 @@ void ReservedWordTable::Substitute(EvalContext& context, std::string& text) cons
   const bool hashPrefix = context.mode == EvalMode::ExecLike;
   std::string lower = Lower1251(text);
   EntrySet candidates = Candidates(lower, hashPrefix);
-  for (int i = 0; i < kReservedWordCount && candidates.any(); ++i) {
-    if (!candidates.test(static_cast<size_t>(i)) || Skipped(i, context.mode)) continue;
-    std::string before = text;
-    SubstituteEntry(context, text, lower, i);
+  for (size_t i = candidates._Find_first(); i < candidates.size(); i = candidates._Find_next(i)) {
+    int index = static_cast<int>(i);
+    if (Skipped(index, context.mode)) continue;
     // Inserted values may hold further names for the entries still to come.
-    if (text != before) candidates = Candidates(lower, hashPrefix);
+    if (SubstituteEntry(context, text, lower, index)) candidates = Candidates(lower, hashPrefix);
   }
 }
 
-void ReservedWordTable::SubstituteEntry(EvalContext& context, std::string& text,
+bool ReservedWordTable::SubstituteEntry(EvalContext& context, std::string& text,
                                         std::string& lower, int index) const {
+  bool replaced = false;
   std::string name = (context.mode == EvalMode::ExecLike ? "#" : "") +
                      std::string(kReservedWords[static_cast<size_t>(index)]);
   size_t pos = 0;
   while ((pos = lower.find(name, pos)) != std::string::npos) {
     if (InsideQuotes(text, pos)) {
       size_t closing = text.find('"', pos);
-      if (closing == std::string::npos) return;
+      if (closing == std::string::npos) return replaced;
       pos = closing + 1;
       continue;
     }
@@ -180,7 +188,9 @@ void ReservedWordTable::SubstituteEntry(EvalContext& context, std::string& text,
     if (value.outcome != Outcome::Remove) text.insert(pos, value.text);
     pos += value.outcome == Outcome::Remove ? 0 : value.text.size();
     lower = Lower1251(text);
+    replaced = replaced || value.outcome != Outcome::KeepName;
   }
+  return replaced;
 }
 
 std::optional<std::string> ReservedCall::TakeArguments() {

@@ -18,6 +18,9 @@ namespace kestrix {
 inline constexpr int kReservedWordCount = 240;
 extern const std::array<std::string_view, kReservedWordCount> kReservedWords;
 
+// The position of a lower-case name in the table, -1 when it has none.
+int ReservedWordIndex(std::string_view lowerName);
+
 // How the command word of a line changes what is substituted.
 enum class EvalMode {
   Full,        // words 1 to 4 and every rest-of-line request
@@ -80,7 +83,8 @@ class ReservedWordTable {
 
  private:
   using EntrySet = std::bitset<kReservedWordCount>;
-  void SubstituteEntry(EvalContext& context, std::string& text, std::string& lower,
+  // True when the entry replaced something.
+  bool SubstituteEntry(EvalContext& context, std::string& text, std::string& lower,
                        int index) const;
   // The registered entries that can stand alone somewhere in the text: those whose first
   // letter begins a word there. Most parameters hold none, and are done at once.
