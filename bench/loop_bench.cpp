@@ -33,8 +33,6 @@ void BM_LuaCountingLoop(benchmark::State& state) {
     if (luaL_dostring(lua, chunk.c_str()) != LUA_OK) state.SkipWithError("lua failed");
   }
   lua_close(lua);
-  double seconds = state.iterations() ? 1.0 : 0.0;
-  (void)seconds;
   state.counters["ns_per_iteration"] = benchmark::Counter(
       static_cast<double>(kIterations) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -66,10 +64,11 @@ void BM_ScriptCountingLoop(benchmark::State& state) {
     host.done = false;
     NoWindowControls controls(script, "0");
     StartRunner(table, 0, controls);
-    while (!host.done) std::this_thread::yield();
+    // Sleep while the script runs, so the waiting takes no processor from it.
+    while (!host.done) std::this_thread::sleep_for(std::chrono::microseconds(200));
     TScanThread& runner = *table.At(0);
     while (runner.Running || runner.suspension().Where() != SuspendPoint::Idle) {
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
   double total = static_cast<double>(kIterations) * static_cast<double>(state.iterations());

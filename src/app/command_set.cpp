@@ -1,11 +1,15 @@
 #include "app/command_set.h"
 
 #include "engine/basic_commands.h"
+#include "input/key_commands.h"
+#include "input/recorder_commands.h"
 
 namespace kestrix {
 
 CommandHandlers AllCommandHandlers() {
   CommandHandlers commands = DefaultCommandHandlers();
+  RegisterKeyCommands(commands);
+  RegisterRecorderCommands(commands);
   return commands;
 }
 

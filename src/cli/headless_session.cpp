@@ -1,6 +1,7 @@
 #include "cli/headless_session.h"
 
 #include <chrono>
+#include <iostream>
 #include <ostream>
 #include <thread>
 
@@ -83,7 +84,7 @@ int Watch(const CliOptions& options, RunnerTable& table, Clock& clock) {
 }  // namespace
 
 int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
-                const CommandHandlers& commands, std::ostream& out, std::ostream& err) {
+                RunnerServices& services, std::ostream& out, std::ostream& err) {
   std::string error;
   auto lines = ReadScriptFile(options.scriptPath, error);
   if (!lines) {
@@ -96,9 +97,11 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   std::string lineDelay = options.lineDelay.value_or(runnerOptions.LineDelayText());
   runnerOptions.SetLineDelayText(lineDelay);
 
-  ConsoleHost host(out, err);
-  ValueEvaluator evaluator;
-  RunnerEnvironment environment{desktop, host, runnerOptions, evaluator, commands};
+  // Prompts are answered from standard input, read only once a prompt asks.
+  PromptInput answers;
+  answers.ReadFrom(std::cin);
+  ConsoleHost host(out, err, &answers);
+  RunnerEnvironment environment = services.MakeEnvironment(desktop, host, runnerOptions);
   RunnerTable table(environment);
   if (!LoadExtraScripts(options, table, err)) return kExitUsage;
 

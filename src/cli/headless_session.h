@@ -5,13 +5,13 @@
 #include <iosfwd>
 
 #include "cli/cli_options.h"
-#include "engine/runner.h"
+#include "app/runner_services.h"
 #include "platform/desktop.h"
 
 namespace kestrix {
 
 // Returns the exit code; messages go to `out`, log lines and errors to `err`.
 int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
-                const CommandHandlers& commands, std::ostream& out, std::ostream& err);
+                RunnerServices& services, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrix

@@ -7,7 +7,6 @@
 #include "base/message_catalog.h"
 #include "cli/cli_options.h"
 #include "cli/headless_session.h"
-#include "app/command_set.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/trace_writer.h"
@@ -71,6 +70,6 @@ int main(int argc, char** argv) {
     std::cerr << "kestrix-run: " << error << '\n';
     return kestrix::kExitUsage;
   }
-  return kestrix::RunHeadless(*options, *desktop, kestrix::AllCommandHandlers(), std::cout,
-                              std::cerr);
+  kestrix::RunnerServices services;
+  return kestrix::RunHeadless(*options, *desktop, services, std::cout, std::cerr);
 }

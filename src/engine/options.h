@@ -3,12 +3,25 @@
 // kestrix-run) keeps them current; runners only read them, at the points where a script
 // takes their value: flags on every line, texts when a script starts or resumes.
 #include <atomic>
+#include <clocale>
 #include <mutex>
 #include <string>
 
 namespace kestrix {
 
 enum class MessageOutput { MessageBox, Hint, Devnull };
+
+// The decimal separator of the C library's numeric locale, read once. A program that wants
+// the user's separator selects the user's locale (setlocale(LC_NUMERIC, "")) at start-up,
+// before any options exist; library code never changes the locale. Without that, or with
+// a separator of more than one byte, it is ".".
+inline char LocaleDecimalSeparator() {
+  static const char separator = [] {
+    const char* point = std::localeconv()->decimal_point;
+    return point && point[0] != 0 && point[1] == 0 ? point[0] : '.';
+  }();
+  return separator;
+}
 
 class RunnerOptions {
  public:
@@ -21,6 +34,8 @@ class RunnerOptions {
   std::atomic<MessageOutput> output{MessageOutput::MessageBox};
   std::atomic<bool> toLog{true};  // miToLog
   std::atomic<bool> logColourErrors{false};  // miELclrinvalid
+  // How real numbers are read and written in scripts.
+  std::atomic<char> decimalSeparator{LocaleDecimalSeparator()};
 
   // When a script starts.
   std::atomic<int> mouseClicksDelay{0};    // seMouseClicksDelay

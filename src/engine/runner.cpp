@@ -10,7 +10,9 @@
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_commands.h"
 #include "engine/options.h"
+#include "engine/procedures.h"
 #include "engine/scanning.h"
 
 namespace kestrix {
@@ -22,7 +24,6 @@ constexpr int64_t kCountdownThreshold = 1000;
 constexpr int64_t kCountdownMinimum = 150;
 constexpr int kCountdownPolls = 10;
 constexpr int64_t kTabHintMs = 3000;
-constexpr int kMessageTextLimit = 255;
 
 std::string FileNamePart(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
@@ -84,6 +85,7 @@ TScanThread::~TScanThread() {
     suspension_.Resume();
     thread_.join();
   }
+  if (HeldKeyOwner) HeldKeyOwner->ReleaseAll();
 }
 
 void TScanThread::Resume() {
@@ -124,6 +126,7 @@ void TScanThread::Execute() {
   if (IsProcedureRunner && !StopRequested) {
     StartTick = 0;
     Reset();
+    BindProcedureParameters(*this);
   } else {
     RootRunner = nullptr;
   }
@@ -186,6 +189,7 @@ void TScanThread::Initialise() {
   LogScriptEvents = false;
   LogEnabled = 1;
   LogCommands = ShownInEditor ? options.loggingCommands.load() : false;
+  SavedCursorPos = {};
   ClickOffsetX = 0;
   ClickOffsetY = 0;
   FindOffsetX = 0;
@@ -284,7 +288,7 @@ TScanThread::Step TScanThread::RunScannedLine() {
     --LineIndex;
     return Step::NextLine;
   }
-  if (LogCommands) WriteLog("", ScannedLine.substr(0, kMessageTextLimit));
+  if (LogCommands) LogCommandLine(*this);
   Dispatch();
   return Step::NextLine;
 }
@@ -347,6 +351,8 @@ void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
 }
 
 void TScanThread::Reset() {
+  // Outside the store lock: letting go of a key waits for its holder's last key-up.
+  if (HeldKeyOwner) HeldKeyOwner->ReleaseAll();
   std::lock_guard lock(StoreMutex);
   NumVars.clear();
   StrVars.clear();
@@ -434,6 +440,18 @@ void TScanThread::ShowMessage() {
     env_.host.ShowTabHint(*this, MessageText);
     PollingWait(kTabHintMs);
   }
+}
+
+void TScanThread::StopIfBoxed() {
+  if (!LastMessageBoxed) return;
+  StopRequested = true;
+  Running = false;
+}
+
+void TScanThread::ReportAndStopIfBoxed(const std::string& text) {
+  MessageText = text;
+  ShowMessage();
+  StopIfBoxed();
 }
 
 void TScanThread::WriteLog(const std::string& commandWord, const std::string& text, bool force) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/held_keys.h"
 #include "engine/suspension.h"
 #include "engine/variables.h"
 #include "platform/desktop.h"
@@ -20,9 +21,11 @@
 namespace kestrix {
 
 class Evaluator;
+class MouseOptions;
 class RunnerHost;
 class RunnerOptions;
 class RunnerTable;
+class SetTargets;
 class TScanThread;
 
 using CommandHandler = void (*)(TScanThread& runner);
@@ -39,6 +42,12 @@ struct RunnerEnvironment {
   const CommandHandlers& commands;
   // The table whose runners script references reach; set by the table itself.
   const RunnerTable* runners = nullptr;
+  // The mouse commands' options and random source (engine/mouse_commands.h); null: the
+  // defaults.
+  MouseOptions* mouse = nullptr;
+  // The targets of set that later subsystems provide (engine/set_command.h); none until
+  // the program points this at its own registry.
+  const SetTargets* setTargets = nullptr;
 };
 
 // A text that the interface thread and the runner both write.
@@ -81,6 +90,8 @@ struct RunnerContext {
   std::atomic<uint32_t> WorkProcessId{0};
 
   std::string MessageText;
+  // The target of the set line being executed; a prompt takes its mode from the sign.
+  std::string PromptTarget;
   uint8_t ClientVersion = 0;
   uint8_t PostMethod = 0;
   bool WatchChanged = false;
@@ -99,6 +110,7 @@ struct RunnerContext {
   std::string ScriptName;
   std::vector<std::string> ProcParams;
   std::string ProcHeader;
+  std::string ProcName;  // the called procedure's name, lower-cased
   bool LogScriptEvents = false;
   uint16_t LogMode = 0;
   std::string CommandWord;
@@ -115,6 +127,8 @@ struct RunnerContext {
   std::string EmptyLineDelay;
   int32_t SendExDelay = 0;
   int32_t MouseClickDelay = 0;
+  // Where move found the cursor, for the clicks that return it there; 0, 0: none.
+  platform::Point SavedCursorPos;
 
   // The current line after comment removal; commands read their parameters from it.
   std::string ScannedLine;
@@ -131,6 +145,10 @@ struct RunnerContext {
   // Guards the three variable stores for one lookup or store, so that other scripts can
   // read and write them through script references while this runner runs.
   mutable std::mutex StoreMutex;
+
+  // The keys held by send_down, send217_down and sendex_down (both slot arrays); created
+  // by the first of them, let go by Reset and by the destructor.
+  std::unique_ptr<HeldKeys> HeldKeyOwner;
 };
 
 class TScanThread : public RunnerContext {
@@ -171,6 +189,16 @@ class TScanThread : public RunnerContext {
   // Services for the commands.
   void DelayRoutine(const std::string& text);
   void ShowMessage();
+  // After a message: when it went to a message box, the script stops as by Stop.
+  void StopIfBoxed();
+  // MessageText := text, ShowMessage, stop if boxed.
+  void ReportAndStopIfBoxed(const std::string& text);
+  // Runs text as the current line's text, from the empty-line test on (a case line runs
+  // what follows its colon this way).
+  void RunAsLine(std::string text) {
+    ScannedLine = std::move(text);
+    RunScannedLine();
+  }
   // Writes a log line unless StopRequested is set (force: write it anyway).
   void WriteLog(const std::string& commandWord, const std::string& text, bool force = false);
   // Sleeps in 1 ms polls until ms have passed or a stop is requested.

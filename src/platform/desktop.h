@@ -69,6 +69,19 @@ inline constexpr int kHide = 0, kShowNormal = 1, kShowMinimized = 2, kMaximize =
 inline constexpr int kShow = 5, kMinimize = 6, kRestore = 9;
 }  // namespace sw
 
+// SetWindowPos: where the window goes in the z-order (or a window it goes below), and
+// the parts of the call to leave out.
+namespace swp {
+inline constexpr Hwnd kTop = 0, kBottom = 1;
+inline constexpr Hwnd kTopMost = static_cast<Hwnd>(-1), kNoTopMost = static_cast<Hwnd>(-2);
+inline constexpr uint32_t kNoSize = 0x0001, kNoMove = 0x0002, kNoZOrder = 0x0004;
+}  // namespace swp
+
+// Thread priorities.
+namespace priority {
+inline constexpr int kLowest = -2, kNormal = 0, kHighest = 2, kTimeCritical = 15;
+}  // namespace priority
+
 // Process access rights.
 namespace access {
 inline constexpr uint32_t kTerminate = 0x0001, kVmOperation = 0x0008, kVmRead = 0x0010;
@@ -108,6 +121,10 @@ class WindowServices {
   virtual bool SetForegroundWindow(Hwnd hwnd) = 0;
   virtual bool ShowWindow(Hwnd hwnd, int command) = 0;
   virtual bool FlashWindow(Hwnd hwnd) = 0;
+  // Moves and sizes the window (screen coordinates) and places it in the z-order:
+  // insertAfter is one of swp's places or the window it goes below; flags are swp's.
+  virtual bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t width,
+                            int32_t height, uint32_t flags) = 0;
 };
 
 class MessageServices {
@@ -195,6 +212,8 @@ class ProcessServices {
   virtual StartedProcess StartProcess(const std::string& commandLine, const std::string& folder,
                                       int show) = 0;
   virtual bool TerminateProcess(const ProcessRef& process, uint32_t exitCode) = 0;
+  // Sets the priority of the calling thread, in Win32's numbers (see priority).
+  virtual bool SetThreadPriority(int priority) = 0;
 };
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
@@ -224,6 +243,36 @@ class SystemServices {
   virtual void PlayBuiltinSound() = 0;
 };
 
+// One event of the user's input as the system's journal hooks see it (EVENTMSG).
+struct JournalEvent {
+  uint32_t message = 0;  // WM_KEYDOWN, WM_MOUSEMOVE, ...
+  uint32_t paramL = 0;   // keys: virtual key, scan code in the second byte; mouse: x
+  uint32_t paramH = 0;   // keys: scan code and flags; mouse: y
+  uint32_t time = 0;     // tick count
+  uint32_t hwnd = 0;
+  bool operator==(const JournalEvent&) const = default;
+};
+
+// Recording the user's keyboard and mouse input system-wide, and playing input back in
+// its place. One recording and one playback at a time for the whole machine.
+class JournalServices {
+ public:
+  virtual ~JournalServices() = default;
+  // False, with the system's text for the failure, when the hook is refused.
+  virtual bool StartRecording(std::string& error) = 0;
+  // The events recorded since the last call, oldest first, each stamped with the tick
+  // count at which it happened.
+  virtual std::vector<JournalEvent> TakeRecorded() = 0;
+  // Ends the recording and gives the events not taken yet.
+  virtual std::vector<JournalEvent> StopRecording() = 0;
+  // Takes over the input for playback; false when the hook is refused.
+  virtual bool StartPlayback() = 0;
+  // Delivers one event as input now. False once the user or the system has cancelled
+  // the playback (Ctrl+Esc, WM_CANCELJOURNAL); the playback has then ended.
+  virtual bool PlayEvent(const JournalEvent& event) = 0;
+  virtual void StopPlayback() = 0;
+};
+
 // One desktop: all services of one back-end, and the clock its waits run on.
 class Desktop : public WindowServices,
                 public MessageServices,
@@ -234,6 +283,8 @@ class Desktop : public WindowServices,
  public:
   virtual std::string BackendName() const = 0;
   virtual Clock& clock() = 0;
+  // The journal hooks; null on a desktop that has none.
+  virtual JournalServices* Journal() { return nullptr; }
 };
 
 }  // namespace kestrix::platform

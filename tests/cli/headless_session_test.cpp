@@ -8,7 +8,6 @@
 #include "base/message_catalog.h"
 #include "base/numbers.h"
 #include "cli/headless_session.h"
-#include "engine/basic_commands.h"
 #include "engine/command_table.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -23,12 +22,12 @@ TEST(HeadlessSessionTest, ErrorStopExitsOneAndPrintsTheErrorMessage) {
   CliOptions options;
   options.scriptPath = path.string();
   options.lineDelay = "0";
-  CommandHandlers commands = DefaultCommandHandlers();
-  commands[static_cast<size_t>(CommandIndex("send"))] = FailConversion;
+  RunnerServices services;
+  services.commands[static_cast<size_t>(CommandIndex("send"))] = FailConversion;
   sim::SimDesktop desktop{sim::Scenario{}};
   MessageCatalog::SetLanguageBase(kLanguageEnglish);
   std::ostringstream out, err;
-  int code = RunHeadless(options, desktop, commands, out, err);
+  int code = RunHeadless(options, desktop, services, out, err);
   MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
   std::filesystem::remove(path);
   EXPECT_EQ(code, kExitErrorStop);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/basic_commands.h"
 #include "values/eval_word.h"
 #include "engine/host.h"
+#include "engine/message_commands.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 #include "platform/sim/scenario.h"
@@ -57,6 +59,64 @@ class RecordingHost : public RunnerHost {
     events_.push_back(HostEvent{"app_front", "", "", "", false});
   }
   void ThreadEnded(TScanThread& r) override { Add("thread_ended", r); }
+  void ShowHint(TScanThread& r, const HintRequest& q) override {
+    Add("hint", r, q.text,
+        std::to_string(q.fontSize) + " " + std::to_string(q.fontColour) + " " +
+            std::to_string(q.left) + " " + std::to_string(q.top) + " " + std::to_string(q.width) +
+            " " + std::to_string(q.height));
+  }
+  // A queued answer closes the dialog at once; without one it stays open until
+  // ClosePrompt or a stop, as a user's dialog would.
+  PromptAnswer RunPrompt(TScanThread& r, const PromptRequest& request) override {
+    PromptWait wait(r);
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(HostEvent{"prompt", r.ScriptName, request.model.label, request.caption});
+      prompts_.push_back(request);
+      if (!promptAnswers_.empty()) {
+        PromptAnswer answer = std::move(promptAnswers_.front());
+        promptAnswers_.pop_front();
+        return answer;
+      }
+      openPrompt_ = &wait;
+    }
+    std::optional<PromptAnswer> answer = wait.Wait();
+    std::lock_guard lock(mutex_);
+    openPrompt_ = nullptr;
+    return answer.value_or(PromptAnswer{});
+  }
+  void SoundPlayed(TScanThread& r, const std::string& file) override { Add("sound", r, file); }
+  void FlashMainWindow(TScanThread& r) override { Add("flash_main", r); }
+  void ShowLoggingCommands(TScanThread& r, bool on) override {
+    Add("logging_box", r, on ? "1" : "0");
+  }
+  void ClearLogPage(TScanThread& r, LogPage page) override { Add("log_clear", r, PageName(page)); }
+  void ClearAllLogPages(TScanThread& r) override { Add("log_clear_all", r); }
+  void SaveLogPage(TScanThread& r, LogPage page, const std::string& file) override {
+    Add("log_save", r, file, PageName(page));
+  }
+  void OpenLogWindow(TScanThread& r, const LogBounds& b) override {
+    Add("log_open", r,
+        std::to_string(b.left) + " " + std::to_string(b.top) + " " + std::to_string(b.width) + " " +
+            std::to_string(b.height));
+  }
+  void CloseLogWindow(TScanThread& r) override { Add("log_close", r); }
+
+  void QueuePromptAnswer(PromptAnswer answer) {
+    std::lock_guard lock(mutex_);
+    promptAnswers_.push_back(std::move(answer));
+  }
+  // Closes the open prompt as its user would; false when none is open.
+  bool ClosePrompt(PromptAnswer answer) {
+    std::lock_guard lock(mutex_);
+    if (!openPrompt_) return false;
+    openPrompt_->Close(std::move(answer));
+    return true;
+  }
+  std::vector<PromptRequest> Prompts() const {
+    std::lock_guard lock(mutex_);
+    return prompts_;
+  }
 
   std::vector<HostEvent> Events() const {
     std::lock_guard lock(mutex_);
@@ -77,8 +137,14 @@ class RecordingHost : public RunnerHost {
     std::lock_guard lock(mutex_);
     events_.push_back(HostEvent{step, r.ScriptName, std::move(text), std::move(caption), visible});
   }
+  static const char* PageName(LogPage page) {
+    return page == LogPage::Common ? "common" : "script";
+  }
   mutable std::mutex mutex_;
   std::vector<HostEvent> events_;
+  std::deque<PromptAnswer> promptAnswers_;
+  std::vector<PromptRequest> prompts_;
+  PromptWait* openPrompt_ = nullptr;
 };
 
 // The main window's controls as a test sets them.
@@ -108,9 +174,12 @@ inline bool Eventually(const std::function<bool()>& condition,
 // Builds everything a runner needs; with virtualTime the delays take no real time.
 class EngineHarness {
  public:
-  explicit EngineHarness(bool virtualTime = true, const std::string& scenarioJson = "{}")
-      : desktop_(LoadScenario(scenarioJson), virtualTime ? static_cast<Clock&>(virtualClock)
-                                                         : SystemClock()),
+  // With a trace stream the desktop writes its trace there (docs/trace-format.md).
+  explicit EngineHarness(bool virtualTime = true, const std::string& scenarioJson = "{}",
+                         std::ostream* trace = nullptr)
+      : desktop_(LoadScenario(scenarioJson),
+                 virtualTime ? static_cast<Clock&>(virtualClock) : SystemClock(),
+                 trace ? std::make_unique<sim::TraceWriter>(*trace) : nullptr),
         commands(DefaultCommandHandlers()),
         environment{desktop_, host, options, evaluator, commands},
         table(environment) {

@@ -19,6 +19,13 @@
 //   (its top-left pixel is the intersection's top-left corner) and the call fails only
 //   when the intersection is empty. CaptureWindow clips to the client area the same way
 //   and paints the window alone, even when it is covered, hidden or minimised.
+// - SetWindowPos keeps the frame: a new size moves the client area's right and bottom
+//   edges with the window's. Top-most windows are not modelled: top-most and
+//   not-top-most place the window on top like kTop. A window placed below another goes
+//   right after that window's children. The foreground does not change. A rectangle
+//   beyond the coordinates a scenario allows fails the call, and a negative size is 0.
+// - SetThreadPriority changes nothing; it accepts Win32's thread priorities (-15, -2 to
+//   2, 15) and fails for other numbers.
 // - Processes: the rights of a handle are checked as the system does (memory reads need
 //   kVmRead, writes kVmWrite and kVmOperation, Modules kVmRead and kQueryInformation,
 //   ProcessBits kQueryInformation, TerminateProcess kTerminate). A read or write that
@@ -55,7 +62,7 @@
 
 namespace kestrix::sim {
 
-class SimDesktop : public platform::Desktop {
+class SimDesktop : public platform::Desktop, public platform::JournalServices {
  public:
   explicit SimDesktop(Scenario scenario, Clock& clock = SystemClock(),
                       std::unique_ptr<TraceWriter> trace = nullptr);
@@ -87,6 +94,8 @@ class SimDesktop : public platform::Desktop {
   bool SetForegroundWindow(platform::Hwnd hwnd) override;
   bool ShowWindow(platform::Hwnd hwnd, int command) override;
   bool FlashWindow(platform::Hwnd hwnd) override;
+  bool SetWindowPos(platform::Hwnd hwnd, platform::Hwnd insertAfter, int32_t x, int32_t y,
+                    int32_t width, int32_t height, uint32_t flags) override;
 
   // Messages.
   bool PostMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
@@ -124,6 +133,7 @@ class SimDesktop : public platform::Desktop {
   platform::StartedProcess StartProcess(const std::string& commandLine, const std::string& folder,
                                         int show) override;
   bool TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) override;
+  bool SetThreadPriority(int priority) override;
 
   // System.
   std::optional<std::string> RegistryRead(platform::RegistryRoot root, const std::string& key,
@@ -139,6 +149,16 @@ class SimDesktop : public platform::Desktop {
   bool PlaySoundFile(const std::string& path) override;
   void PlayBuiltinSound() override;
 
+  // Journal hooks (sim_journal.cpp): recording takes the input that tests feed with
+  // FeedUserInput; playback traces each event and acts on the key state and the cursor.
+  platform::JournalServices* Journal() override { return this; }
+  bool StartRecording(std::string& error) override;
+  std::vector<platform::JournalEvent> TakeRecorded() override;
+  std::vector<platform::JournalEvent> StopRecording() override;
+  bool StartPlayback() override;
+  bool PlayEvent(const platform::JournalEvent& event) override;
+  void StopPlayback() override;
+
   // Test helpers: what a user or the game would do to the desktop meanwhile. None of
   // them is traced. Each returns false when the window or process does not exist.
   bool SetProcessIdle(uint32_t pid, IdleState state);
@@ -152,6 +172,13 @@ class SimDesktop : public platform::Desktop {
   bool CloseWindow(platform::Hwnd hwnd);
   // Paints one pixel of a window's client area over its content (colour as in scenarios).
   bool SetWindowPixel(platform::Hwnd hwnd, platform::Point client, uint32_t color);
+  // The user's input as a recording hook sees it, stamped with the current tick count;
+  // dropped while nothing records.
+  void FeedUserInput(uint32_t message, uint32_t paramL, uint32_t paramH, uint32_t hwnd = 0);
+  // The user cancels a running playback (Ctrl+Esc): the next PlayEvent fails.
+  void CancelPlayback();
+  // Makes the journal hooks fail to install, as a system that refuses them does.
+  void RefuseJournalHooks(bool refuse);
 
   // Shared with the lock objects, which may outlive the desktop.
   struct LockTable {
@@ -182,6 +209,9 @@ class SimDesktop : public platform::Desktop {
   bool InTree(const Window& w, platform::Hwnd root);
   platform::Hwnd RootOf(platform::Hwnd hwnd);
   void Raise(platform::Hwnd root);
+  // Moves the window and its children to the place of SetWindowPos's insertAfter; false
+  // when that names no window.
+  bool PlaceTree(platform::Hwnd root, platform::Hwnd insertAfter);
   void PassForegroundOn();
   void RemoveWindows(platform::Hwnd root);
   bool TraceMessage(const char* op, platform::Hwnd hwnd, uint32_t msg, uint64_t wparam,
@@ -211,6 +241,10 @@ class SimDesktop : public platform::Desktop {
   std::string clipboard_;
   std::shared_ptr<LockTable> locks_;
   std::map<uint16_t, Atom> atoms_;
+  bool recording_ = false;
+  std::vector<platform::JournalEvent> recorded_;
+  bool playing_ = false;
+  bool journalRefused_ = false;
 };
 
 }  // namespace kestrix::sim

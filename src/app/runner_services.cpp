@@ -1,0 +1,20 @@
+#include "app/runner_services.h"
+
+#include "app/command_set.h"
+#include "values/reserved_words.h"
+
+namespace kestrix {
+
+RunnerServices::RunnerServices() : commands(AllCommandHandlers()) {
+  setTargets.SetReservedWordIndex(ReservedWordIndex);
+}
+
+RunnerEnvironment RunnerServices::MakeEnvironment(platform::Desktop& desktop, RunnerHost& host,
+                                                  RunnerOptions& options) {
+  RunnerEnvironment environment{desktop, host, options, evaluator, commands};
+  environment.setTargets = &setTargets;
+  environment.mouse = &mouse;
+  return environment;
+}
+
+}  // namespace kestrix
