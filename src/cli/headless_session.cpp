@@ -1,5 +1,8 @@
 #include "cli/headless_session.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <chrono>
 #include <iostream>
 #include <ostream>
@@ -16,6 +19,17 @@
 namespace kestrix {
 
 namespace {
+
+// The decimal separator of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG), found
+// without changing the locale of the process, so that other conversions stay "C".
+char UserDecimalSeparator() {
+  locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+  if (!user) return '.';
+  const char* point = nl_langinfo_l(RADIXCHAR, user);
+  char separator = point && point[0] != 0 && point[1] == 0 ? point[0] : '.';
+  freelocale(user);
+  return separator;
+}
 
 void ApplyOutput(const std::string& output, RunnerOptions& options) {
   options.output = output == "box"    ? MessageOutput::MessageBox
@@ -93,6 +107,7 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   }
   RunnerOptions runnerOptions;
   ApplyOutput(options.output, runnerOptions);
+  runnerOptions.decimalSeparator = UserDecimalSeparator();
   if (options.emptyLineDelay) runnerOptions.SetEmptyLineDelayText(*options.emptyLineDelay);
   std::string lineDelay = options.lineDelay.value_or(runnerOptions.LineDelayText());
   runnerOptions.SetLineDelayText(lineDelay);
