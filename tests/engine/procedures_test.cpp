@@ -31,6 +31,38 @@ TEST_F(ProceduresTest, ParametersArriveInOrderAndMissingOnesDefault) {
   EXPECT_EQ(messages, (Lines{"2 3 []", "7 0 []"}));
 }
 
+// A string set stores its text as written, so the sum goes through a number first.
+TEST_F(ProceduresTest, ResultComesBackAsTheCallersStringNamedLikeTheProcedure) {
+  EngineHarness h;
+  Lines messages = Run(h, {"call add 2 3", "msg $add", "call ADD 10 -4", "msg $add", "end_script",
+                           "proc add #a #b", "set #sum #a + #b", "set $result #sum", "end_proc"});
+  EXPECT_EQ(messages, (Lines{"5", "6"}));
+}
+
+TEST_F(ProceduresTest, ArrayParameterSharesTheCallersCells) {
+  EngineHarness h;
+  Lines messages = Run(h, {"set %list [1 1] old", "call fill %list", "msg %list [1 1] %list [2 1]",
+                           "end_script", "proc fill %l", "msg %l [1 1]", "set %l [1 1] new",
+                           "set %l [2 1] grown", "end_proc"});
+  EXPECT_EQ(messages, (Lines{"old", "new grown"}));
+}
+
+TEST_F(ProceduresTest, ArrayElementWithBlanksStaysOneArgument) {
+  EngineHarness h;
+  Lines messages = Run(h, {"set %a [1 2] two words", "set #n 2", "call show %a [1 #n] tail",
+                           "end_script", "proc show $x $y", "msg [$x] [$y]", "end_proc"});
+  EXPECT_EQ(messages, Lines{"[two words] [tail]"});
+}
+
+TEST_F(ProceduresTest, RecursionIntoTheProcedureFile) {
+  EngineHarness h;
+  h.Runner(99).SetLines({"proc countdown #n", "if #n > 0", "set #m #n - 1", "call countdown #m",
+                         "set $result #n , $countdown", "else", "set $result end", "end_if",
+                         "end_proc"});
+  Lines messages = Run(h, {"call countdown 3", "msg $countdown", "end_script"});
+  EXPECT_EQ(messages, Lines{"3 , 2 , 1 , end"});
+}
+
 TEST_F(ProceduresTest, ProcBlockInTheNormalFlowIsSkipped) {
   EngineHarness h;
   Lines messages = Run(h, {"proc never", "msg inside", "end_proc", "msg after", "end_script"});
