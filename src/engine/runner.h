@@ -117,6 +117,8 @@ struct RunnerContext {
   bool ShowRemainingWait = false;
   TScanThread* ChildRunner = nullptr;
   bool LastMessageBoxed = false;
+  // How many eval lines are running inside one another.
+  int32_t EvalDepth = 0;
   std::atomic<bool> LineDelaySetByScript{false};
   int32_t LogLineOffset = 0;
   std::atomic<bool> LogCommands{false};

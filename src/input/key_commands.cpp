@@ -13,8 +13,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr const char* kTooManyHeldKeys = "exceeded the number of keystrokes";
-
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -51,8 +49,9 @@ HeldList SplitHoldTime(std::string list) {
 
 void SendEx(TScanThread& runner) {
   std::string list = KeyList(runner);
-  SendKeysEx(runner.env().desktop, list, runner.SendExDelay, &runner.StopRequested,
-             SendExMode::PressAndRelease);
+  SendKeysEx(
+      runner.env().desktop, list, runner.SendExDelay,
+      [&runner] { return runner.StopRequested.load(); }, SendExMode::PressAndRelease);
 }
 
 void SendExDown(TScanThread& runner) {
@@ -63,10 +62,10 @@ void SendExDown(TScanThread& runner) {
     runner.WriteLog(runner.CommandWord, kTooManyHeldKeys);
     return;
   }
-  slots.Start(HolderFamily::KeyLists, *slot,
-              std::make_unique<TTimerThreadEx>(runner.env().desktop, held.list,
-                                               runner.StopRequested, runner.SendExDelay,
-                                               held.holdMs));
+  slots.Start(
+      HolderFamily::KeyLists, *slot,
+      std::make_unique<TTimerThreadEx>(runner.env().desktop, held.list, runner.StopRequested,
+                                       runner.SendExDelay, held.holdMs));
 }
 
 void SendExUp(TScanThread& runner) {

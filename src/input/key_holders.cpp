@@ -66,8 +66,11 @@ TTimerThreadEx::TTimerThreadEx(platform::Desktop& desktop, std::string keyList,
       ownerStop_(ownerStop),
       pauseMs_(pauseMs) {}
 
+// A repetition is cut short when the holder or its script is told to stop.
 void TTimerThreadEx::Repeat() {
-  SendKeysEx(desktop_, keyList_, pauseMs_, &ownerStop_, SendExMode::PressOnly);
+  SendKeysEx(
+      desktop_, keyList_, pauseMs_, [this] { return StopRequested() || ownerStop_; },
+      SendExMode::PressOnly);
 }
 
 // The release pass ignores the owner's stop flag: a stopping script is exactly when the

@@ -20,6 +20,8 @@ namespace kestrix {
 
 inline constexpr uint32_t kHoldRepeatMs = 15;
 inline constexpr size_t kHeldKeySlotCount = 10;
+// Written to the script's log when a key-down command finds all ten slots busy.
+inline constexpr const char* kTooManyHeldKeys = "exceeded the number of keystrokes";
 
 // The thread and the timing that both kinds of holder share. Holders are created idle,
 // started once, and joined (never detached) when freed.
@@ -45,6 +47,7 @@ class KeyHolder {
       : clock_(clock), identity_(identity), holdMs_(holdMs) {}
   virtual void Repeat() = 0;
   virtual void Release() = 0;
+  bool StopRequested() const { return stopRequested_.load(); }
 
  private:
   void Execute();
@@ -85,8 +88,8 @@ class TTimerThread final : public KeyHolder {
 class TTimerThreadEx final : public KeyHolder {
  public:
   // ownerStop: the owning script's stop flag, which cuts a repetition short.
-  TTimerThreadEx(platform::Desktop& desktop, std::string keyList, const std::atomic<bool>& ownerStop,
-                 int32_t pauseMs, int32_t holdMs);
+  TTimerThreadEx(platform::Desktop& desktop, std::string keyList,
+                 const std::atomic<bool>& ownerStop, int32_t pauseMs, int32_t holdMs);
   ~TTimerThreadEx() override { StopAndJoin(); }
 
  private:

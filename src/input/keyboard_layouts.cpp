@@ -41,7 +41,8 @@ bool SwitchLayout(platform::Desktop& desktop, bool next) {
   std::vector<std::string> layouts = InstalledLayouts(desktop);
   if (layouts.size() < 2) return false;
   std::string active = Upper1251(desktop.ActiveLayout());
-  size_t at = static_cast<size_t>(std::find(layouts.begin(), layouts.end(), active) - layouts.begin());
+  size_t at =
+      static_cast<size_t>(std::find(layouts.begin(), layouts.end(), active) - layouts.begin());
   size_t to = next ? (at + 1) % layouts.size() : (at + layouts.size() - 1) % layouts.size();
   return desktop.ActivateLayout(layouts[to]);
 }

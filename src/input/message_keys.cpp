@@ -17,7 +17,6 @@ constexpr uint32_t kChar = platform::wm::kChar;
 constexpr uint32_t kFirstPress = 0x00000001u, kReleased = 0xC0000001u, kRepeated = 0x00000003u;
 constexpr uint8_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12, kVkRightShift = 0xA1;
 constexpr uint32_t kExtendedKey = 0x0001, kKeyEventUp = 0x0002;
-constexpr const char* kTooManyHeldKeys = "exceeded the number of keystrokes";
 
 // lParam travels as the 32-bit program would pass it: sign-extended.
 int64_t AsLParam(uint32_t value) {
@@ -101,8 +100,7 @@ void MessageKeys::HoldDown(uint32_t key, uint32_t scan, uint32_t character,
   const bool sync = variant_.synchronous;
   Deliver(kKeyDown, key, (scan << 16) + kFirstPress, sync);
   if (sync && character != 0) Deliver(kChar, character, (scan << 16) + kReleased, sync);
-  HeldKeyMessages held{runner_.LineWorkWindow, key,
-                       sync ? character : 0,   (scan << 16) + kRepeated,
+  HeldKeyMessages held{runner_.LineWorkWindow, key, sync ? character : 0, (scan << 16) + kRepeated,
                        StrToIntDef(second, 0), sync};
   slots.Start(HolderFamily::Keys, *slot, std::make_unique<TTimerThread>(desktop_, held));
 }

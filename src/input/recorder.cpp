@@ -41,9 +41,12 @@ constexpr ButtonRelease kButtons[] = {
 class PlaybackRun {
  public:
   PlaybackRun(platform::Desktop& desktop, platform::JournalServices& journal,
-              const std::vector<JournalEvent>& events, int32_t speed,
+              const std::vector<JournalEvent>& events, std::function<int32_t()> speed,
               std::function<bool()> stopping)
-      : desktop_(desktop), journal_(journal), events_(events), speed_(speed),
+      : desktop_(desktop),
+        journal_(journal),
+        events_(events),
+        speed_(std::move(speed)),
         stopping_(std::move(stopping)) {}
 
   PlayOutcome Run(int32_t repeat, bool endless) {
@@ -59,12 +62,13 @@ class PlaybackRun {
 
  private:
   // The first event goes at once; each later one at its recorded time, cut to the grain
-  // and scaled by the speed, after the start of this repetition.
+  // and scaled by the speed, after the start of this repetition. The speed is read for
+  // each event, so that a change applies at once.
   PlayOutcome PlayOnce() {
     const int64_t start = static_cast<int64_t>(desktop_.clock().NowMs());
     for (size_t i = 0; i < events_.size(); ++i) {
       int64_t due = start;
-      if (i > 0) due += static_cast<int64_t>(events_[i].time / kPlaybackGrainMs) * speed_;
+      if (i > 0) due += static_cast<int64_t>(events_[i].time / kPlaybackGrainMs) * speed_();
       if (!WaitUntil(due)) return PlayOutcome::Stopped;
       JournalEvent e = events_[i];
       e.time = static_cast<uint32_t>(std::max(due, int64_t{0}));
@@ -112,7 +116,8 @@ class PlaybackRun {
     }
     platform::Point at = desktop_.GetCursorPos();
     for (const ButtonRelease& b : kButtons) {
-      if (std::find(buttonsDown_.begin(), buttonsDown_.end(), b.down) == buttonsDown_.end()) continue;
+      if (std::find(buttonsDown_.begin(), buttonsDown_.end(), b.down) == buttonsDown_.end())
+        continue;
       JournalEvent up{b.up, static_cast<uint32_t>(at.x), static_cast<uint32_t>(at.y), now, 0};
       if (!hook || !(hook = journal_.PlayEvent(up))) desktop_.MouseEvent(b.mouseEventUp, 0, 0, 0);
     }
@@ -121,7 +126,7 @@ class PlaybackRun {
   platform::Desktop& desktop_;
   platform::JournalServices& journal_;
   const std::vector<JournalEvent>& events_;
-  const int32_t speed_;
+  std::function<int32_t()> speed_;
   std::function<bool()> stopping_;
   std::vector<uint32_t> keysDown_;     // virtual key and scan code, as in paramL
   std::vector<uint32_t> buttonsDown_;  // the buttons' down messages
@@ -132,7 +137,6 @@ class PlaybackRun {
 struct TRecorder::Playback {
   platform::JournalServices* journal;
   std::vector<JournalEvent> events;
-  int32_t speed;
   int32_t repeat;
   bool endless;
   uint64_t generation;
@@ -206,7 +210,7 @@ TRecorder::Playback TRecorder::BeginPlayback(platform::Desktop& desktop) {
   platform::JournalServices* journal = desktop.Journal();
   if (!journal || !journal->StartPlayback()) Fail("Playback hook cannot be created");
   state_ = RecorderState::Playing;
-  return {journal, events_, speed_, repeat_, endless_, ++playGeneration_};
+  return {journal, events_, repeat_, endless_, ++playGeneration_};
 }
 
 bool TRecorder::StillPlaying(uint64_t generation) const {
@@ -217,7 +221,8 @@ bool TRecorder::StillPlaying(uint64_t generation) const {
 PlayOutcome TRecorder::Play(platform::Desktop& desktop, const std::function<bool()>& abort) {
   Playback p = BeginPlayback(desktop);
   auto stopping = [&] { return !StillPlaying(p.generation) || (abort && abort()); };
-  PlaybackRun run(desktop, *p.journal, p.events, p.speed, stopping);
+  PlaybackRun run(
+      desktop, *p.journal, p.events, [this] { return Speed(); }, stopping);
   PlayOutcome outcome = run.Run(p.repeat, p.endless);
   p.journal->StopPlayback();
   {

@@ -17,15 +17,14 @@ constexpr uint32_t kPausePollMs = 10;
 
 class SendExTyper {
  public:
-  SendExTyper(platform::Desktop& desktop, int32_t pauseMs, const std::atomic<bool>* stop,
-              SendExMode mode)
+  SendExTyper(platform::Desktop& desktop, int32_t pauseMs, const SendExStop& stop, SendExMode mode)
       : desktop_(desktop), pauseMs_(pauseMs), stop_(stop), mode_(mode) {}
 
   int Type(std::string_view list);
   void ReleaseAllModifiers();
 
  private:
-  bool Stopping() const { return stop_ && stop_->load(); }
+  bool Stopping() const { return stop_ && stop_(); }
   void Modifier(uint8_t vk, bool down);
   void ShiftState(uint8_t state, bool down);
   void PressKey(uint16_t v);
@@ -36,15 +35,14 @@ class SendExTyper {
 
   platform::Desktop& desktop_;
   int32_t pauseMs_;
-  const std::atomic<bool>* stop_;
+  const SendExStop& stop_;
   SendExMode mode_;
   bool switched_ = false;
 };
 
 // Shift goes with the left Shift key's scan code, as the system's own Shift does.
 void SendExTyper::Modifier(uint8_t vk, bool down) {
-  uint8_t scan =
-      vk == kVkShift ? kShiftScan : static_cast<uint8_t>(desktop_.MapVirtualKey(vk, 0));
+  uint8_t scan = vk == kVkShift ? kShiftScan : static_cast<uint8_t>(desktop_.MapVirtualKey(vk, 0));
   desktop_.KeyEvent(vk, scan, down ? 0 : kKeyUp);
 }
 
@@ -161,7 +159,7 @@ SendExPrefixes& SendExModifierFlags() {
 }
 
 int SendKeysEx(platform::Desktop& desktop, std::string_view list, int32_t pauseMs,
-               const std::atomic<bool>* stop, SendExMode mode) {
+               const SendExStop& stop, SendExMode mode) {
   SendExTyper typer(desktop, pauseMs, stop, mode);
   if (list.empty()) {
     typer.ReleaseAllModifiers();

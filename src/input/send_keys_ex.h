@@ -7,6 +7,7 @@
 // that types it in the active layout (switching layout once when it has none).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +29,16 @@ struct SendExPrefixes {
 };
 SendExPrefixes& SendExModifierFlags();
 
-// Types the list. pauseMs is slept after every key; stop (the owning script's stop flag,
-// or null) is checked after every character and ends the list early. An empty list lets
-// go of Shift, Ctrl and Alt. Returns kSendExUnknownName when a name in braces is not a
-// key name (the keys before it stay typed). On every return no prefix is left pressed and
-// a layout switched for the list is switched back.
+// Asked after every character and during the pauses; true ends the list early.
+using SendExStop = std::function<bool()>;
+
+// Types the list. pauseMs is slept after every key; stop (the owning script's stop test,
+// or empty) ends the list early. An empty list lets go of Shift, Ctrl and Alt. Returns
+// kSendExUnknownName when a name in braces is not a key name (the keys before it stay
+// typed). On every return no prefix is left pressed and a layout switched for the list
+// is switched back.
 int SendKeysEx(platform::Desktop& desktop, std::string_view list, int32_t pauseMs,
-               const std::atomic<bool>* stop, SendExMode mode);
+               const SendExStop& stop, SendExMode mode);
 
 // The identity by which sendex_up finds the holder of a key list: the list's CRC-32
 // (reflected polynomial 0xEDB88320, start 0xFFFFFFFF, no final inversion).

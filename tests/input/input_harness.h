@@ -83,12 +83,6 @@ inline constexpr const char* kClientScenario = R"({
 })";
 inline constexpr platform::Hwnd kClient = 1001;
 
-inline sim::Scenario LoadInputScenario(const std::string& json) {
-  sim::ScenarioResult result = sim::ParseScenario(json);
-  EXPECT_TRUE(result.ok) << result.error;
-  return result.scenario;
-}
-
 // A message line of the trace as (op, msg, wparam, lparam).
 struct Message {
   std::string op;
@@ -116,36 +110,30 @@ inline void PrintTo(const KeyEvent& k, std::ostream* os) {
 
 // Put in the slot of readmem (a command of another subsystem): fails its line with a
 // conversion error, for the error-stop path.
-inline void FailLine(TScanThread&) { StrToIntStrict("abc"); }
+inline void FailLine(TScanThread&) {
+  StrToIntStrict("abc");
+}
 
-class InputHarness {
+// The trace comes first, so that it outlives the desktop that writes to it.
+struct SharedTrace {
+  std::shared_ptr<LockedTrace> trace;
+};
+
+// The engine's harness with the key and recorder commands registered and the desktop's
+// trace kept for reading. A test that outlives the harness passes its own trace.
+class InputHarness : private SharedTrace, public EngineHarness {
  public:
   explicit InputHarness(const std::string& scenarioJson = kClientScenario,
                         std::shared_ptr<LockedTrace> sharedTrace = nullptr)
-      : trace(sharedTrace ? std::move(sharedTrace) : std::make_shared<LockedTrace>()),
-        desktop_(LoadInputScenario(scenarioJson), virtualClock,
-                 std::make_unique<sim::TraceWriter>(trace->stream())),
-        commands(DefaultCommandHandlers()),
-        environment{desktop_, host, options, evaluator, commands},
-        table(environment) {
-    options.SetLineDelayText("0");
+      : SharedTrace{sharedTrace ? std::move(sharedTrace) : std::make_shared<LockedTrace>()},
+        EngineHarness(true, scenarioJson, &trace->stream()) {
     RegisterKeyCommands(commands);
     RegisterRecorderCommands(commands);
     commands[static_cast<size_t>(CommandIndex("readmem"))] = FailLine;
   }
-  ~InputHarness() { table.ShutdownAll(); }
 
-  sim::SimDesktop& desktop() { return desktop_; }
-  TScanThread& Runner(int slot = 0) { return table.Create(slot); }
+  using SharedTrace::trace;
 
-  bool Start(std::vector<std::string> lines, int slot = 0) {
-    controls.lines = std::move(lines);
-    return StartRunner(table, slot, controls);
-  }
-  bool WaitIdle(int slot = 0) {
-    TScanThread& r = Runner(slot);
-    return Eventually([&] { return !r.Running && r.suspension().Where() == SuspendPoint::Idle; });
-  }
   // Runs a script to its end.
   void Run(std::vector<std::string> lines) {
     ASSERT_TRUE(Start(std::move(lines)));
@@ -161,7 +149,9 @@ class InputHarness {
   }
   std::vector<KeyEvent> Keys() const {
     std::vector<KeyEvent> out;
-    for (const nlohmann::json& j : trace->Lines({"key"})) out.push_back({j["vk"], j["scan"], j["flags"]});
+    for (const nlohmann::json& j : trace->Lines({"key"})) {
+      out.push_back({j["vk"], j["scan"], j["flags"]});
+    }
     return out;
   }
   std::vector<std::string> Layouts() const {
@@ -172,25 +162,10 @@ class InputHarness {
   // Shift, Ctrl and Alt (either side) are all up.
   bool ModifiersUp() {
     for (int vk : {0x10, 0x11, 0x12}) {
-      if (desktop_.GetAsyncKeyState(vk) != 0) return false;
+      if (desktop().GetAsyncKeyState(vk) != 0) return false;
     }
     return true;
   }
-
-  VirtualClock virtualClock;
-  std::shared_ptr<LockedTrace> trace;
-
- private:
-  sim::SimDesktop desktop_;
-
- public:
-  RecordingHost host;
-  RunnerOptions options;
-  ValueEvaluator evaluator;
-  CommandHandlers commands;
-  RunnerEnvironment environment;
-  RunnerTable table;
-  TestControls controls;
 };
 
 }  // namespace kestrix::testing

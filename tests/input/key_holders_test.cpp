@@ -63,8 +63,9 @@ TEST(TimerThreadTest, SynchronousHolderRepeatsTheCharacter) {
   }
   const Message down{"send", kDown, 0x41, param};
   const Message character{"send", kChar, 'A', param + 0xC0000000u};
-  EXPECT_EQ(h.Messages(), (std::vector<Message>{down, character, down, character,
-                                                {"send", kUp, 0x41, param + 0xC0000000u}}));
+  EXPECT_EQ(h.Messages(),
+            (std::vector<Message>{
+                down, character, down, character, {"send", kUp, 0x41, param + 0xC0000000u}}));
 }
 
 TEST(TimerThreadTest, HoldsUntilToldToLetGo) {
@@ -99,7 +100,8 @@ TEST(TimerThreadExTest, RepeatsTheListPressedThenReleasesIt) {
 }
 
 std::unique_ptr<TTimerThread> Holder(InputHarness& h, uint32_t key, int32_t holdMs) {
-  return std::make_unique<TTimerThread>(h.desktop(), HeldKeyMessages{kClient, key, 0, 3, holdMs, false});
+  return std::make_unique<TTimerThread>(h.desktop(),
+                                        HeldKeyMessages{kClient, key, 0, 3, holdMs, false});
 }
 
 TEST(KeyHolderSlotsTest, FinishedHolderFreesItsSlot) {
@@ -198,7 +200,8 @@ TEST_P(HeldKeyExitTest, ReleasesEveryHeldKey) {
   EXPECT_EQ(LastKeyMessage(messages, 0x70), kUp);
   EXPECT_EQ(LastKeyMessage(messages, 0x41), kUp);
   std::vector<KeyEvent> keys;
-  for (const nlohmann::json& j : trace->Lines({"key"})) keys.push_back({j["vk"], j["scan"], j["flags"]});
+  for (const nlohmann::json& j : trace->Lines({"key"}))
+    keys.push_back({j["vk"], j["scan"], j["flags"]});
   EXPECT_EQ(LastKeyFlags(keys, 0x71), 2u);
   EXPECT_EQ(LastKeyFlags(keys, 0x11), 2u);
 }

@@ -83,12 +83,11 @@ TEST_P(SecondLayoutTest, ValueTwoUnlessUsElseValueOne) {
   EXPECT_EQ(ChooseSecondLayout(h.desktop()), GetParam().second);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Preload, SecondLayoutTest,
-    ::testing::Values(SecondLayoutCase{{"00000409", "00000419"}, "00000419"},
-                      SecondLayoutCase{{"00000407", "00000409"}, "00000407"},
-                      SecondLayoutCase{{"00000422"}, "00000422"},
-                      SecondLayoutCase{{}, "00000409"}));
+INSTANTIATE_TEST_SUITE_P(Preload, SecondLayoutTest,
+                         ::testing::Values(SecondLayoutCase{{"00000409", "00000419"}, "00000419"},
+                                           SecondLayoutCase{{"00000407", "00000409"}, "00000407"},
+                                           SecondLayoutCase{{"00000422"}, "00000422"},
+                                           SecondLayoutCase{{}, "00000409"}));
 
 TEST(LayoutListTest, SwitchesThroughTheUsersLayoutsFromTheActiveOne) {
   InputHarness h(Scenario("00000419", {"00000409", "00000419", "00000422"}));

@@ -26,7 +26,9 @@ struct MacroEvent {
   bool operator==(const MacroEvent&) const = default;
 };
 
-void PrintTo(const MacroEvent& e, std::ostream* os) { *os << e.msg << "/" << e.vk; }
+void PrintTo(const MacroEvent& e, std::ostream* os) {
+  *os << e.msg << "/" << e.vk;
+}
 
 constexpr uint32_t kDown = wm::kKeyDown, kUp = wm::kKeyUp;
 constexpr uint32_t kSysDown = wm::kSysKeyDown, kSysUp = wm::kSysKeyUp;
@@ -65,18 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"ShiftedLetter", "A", {{kDown, 0x10}, {kDown, 0x41}, {kUp, 0x41}, {kUp, 0x10}}, 0},
         KeysCase{"CtrlA", "^a", {{kDown, 0x11}, {kDown, 0x41}, {kUp, 0x41}, {kUp, 0x11}}, 0},
         // Under Ctrl a character's own Shift is left out; the "~" prefix is not.
-        KeysCase{"CtrlShiftedLetter", "^A", {{kDown, 0x11}, {kDown, 0x41}, {kUp, 0x41}, {kUp, 0x11}}, 0},
+        KeysCase{
+            "CtrlShiftedLetter", "^A", {{kDown, 0x11}, {kDown, 0x41}, {kUp, 0x41}, {kUp, 0x11}}, 0},
         KeysCase{"ShiftEnd", "~{end}", {{kDown, 0x10}, {kDown, 0x23}, {kUp, 0x23}, {kUp, 0x10}}, 0},
         // Alt makes letters and function keys system keys; Alt itself goes down as one.
-        KeysCase{"AltF4", "@{F4}", {{kSysDown, 0x12}, {kSysDown, 0x73}, {kSysUp, 0x73}, {kUp, 0x12}}, 0},
+        KeysCase{
+            "AltF4", "@{F4}", {{kSysDown, 0x12}, {kSysDown, 0x73}, {kSysUp, 0x73}, {kUp, 0x12}}, 0},
         KeysCase{"AltDigit", "@1", {{kSysDown, 0x12}, {kDown, 0x31}, {kUp, 0x31}, {kUp, 0x12}}, 0},
-        KeysCase{"CtrlAltLetter", "@^a",
-                 {{kSysDown, 0x12}, {kDown, 0x11}, {kDown, 0x41}, {kUp, 0x41}, {kUp, 0x11}, {kUp, 0x12}},
-                 0},
+        KeysCase{
+            "CtrlAltLetter",
+            "@^a",
+            {{kSysDown, 0x12}, {kDown, 0x11}, {kDown, 0x41}, {kUp, 0x41}, {kUp, 0x11}, {kUp, 0x12}},
+            0},
         KeysCase{"TwelveCharacterName", "{Applications}", {{kDown, 0x5D}, {kUp, 0x5D}}, 0},
-        KeysCase{"ThirteenCharacterNameEnds", "a{Applicationsx}b", {{kDown, 0x41}, {kUp, 0x41}},
+        KeysCase{"ThirteenCharacterNameEnds",
+                 "a{Applicationsx}b",
+                 {{kDown, 0x41}, {kUp, 0x41}},
                  kKeysToMacroBadName},
-        KeysCase{"UnknownNameEnds", "a{bogus}b", {{kDown, 0x41}, {kUp, 0x41}}, kKeysToMacroBadName}),
+        KeysCase{
+            "UnknownNameEnds", "a{bogus}b", {{kDown, 0x41}, {kUp, 0x41}}, kKeysToMacroBadName}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MacroCommandTest : public ::testing::Test {
@@ -115,7 +124,8 @@ class MacroCommandTest : public ::testing::Test {
 
 TEST_F(MacroCommandTest, MacroSendPlaysTheKeys) {
   h.Run({"macro_send ^a", "end_script"});
-  EXPECT_EQ(Played(), (std::vector<MacroEvent>{{kDown, 0x11}, {kDown, 0x41}, {kUp, 0x41}, {kUp, 0x11}}));
+  EXPECT_EQ(Played(),
+            (std::vector<MacroEvent>{{kDown, 0x11}, {kDown, 0x41}, {kUp, 0x41}, {kUp, 0x11}}));
   EXPECT_TRUE(h.ModifiersUp());
   EXPECT_TRUE(h.host.Texts("message_box").empty());
 }
@@ -131,7 +141,8 @@ TEST_F(MacroCommandTest, MacroPlayRepeatsAtTheGivenSpeed) {
   const std::string path = (folder / "a.mac").string();
   ASSERT_TRUE(SaveMacroFile(path, events));
   h.Run({"macro_load " + path, "macro_play 2 50", "end_script"});
-  EXPECT_EQ(Played(), (std::vector<MacroEvent>{{kDown, 0x41}, {kUp, 0x41}, {kDown, 0x41}, {kUp, 0x41}}));
+  EXPECT_EQ(Played(),
+            (std::vector<MacroEvent>{{kDown, 0x41}, {kUp, 0x41}, {kDown, 0x41}, {kUp, 0x41}}));
   EXPECT_EQ(PlayedAt(), (std::vector<uint64_t>{0, 200, 200, 400}));
 }
 
@@ -165,8 +176,8 @@ TEST_F(MacroCommandTest, NothingToPlayStopsTheScript) {
 
 // 777 asks for endless playback; stopping the script ends it.
 TEST_F(MacroCommandTest, EndlessPlaybackEndsWithTheScript) {
-  ProgramRecorder().ReplaceEvents({{kDown, 0x41 | (0x1E << 8), 0x1E, 0, 0},
-                                   {kUp, 0x41 | (0x1E << 8), 0x1E, 100, 0}});
+  ProgramRecorder().ReplaceEvents(
+      {{kDown, 0x41 | (0x1E << 8), 0x1E, 0, 0}, {kUp, 0x41 | (0x1E << 8), 0x1E, 100, 0}});
   ASSERT_TRUE(h.Start({"macro_play 777", "end_script"}));
   ASSERT_TRUE(Eventually([&] { return Played().size() > 1600; }));
   StopRunner(h.Runner(), h.controls);

@@ -131,6 +131,18 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PlaybackSpeedTest,
                                            SpeedCase{50, {0, 100, 500, 500}},
                                            SpeedCase{200, {0, 400, 2000, 2000}}));
 
+TEST_F(RecorderTest, SpeedChangeAppliesToTheNextEvent) {
+  recorder.ReplaceEvents({{wm::kKeyDown, kAKey, 1, 0, 0},
+                          {wm::kKeyUp, kAKey, 1, 1000, 0},
+                          {wm::kKeyDown, kAKey, 1, 2000, 0}});
+  auto faster = [&] {
+    if (h.virtualClock.NowMs() >= 500) recorder.SetSpeed(50);
+    return false;
+  };
+  EXPECT_EQ(recorder.Play(desktop(), faster), PlayOutcome::Finished);
+  EXPECT_EQ(PlayedAt(), (std::vector<uint64_t>{0, 1000, 1000}));
+}
+
 TEST_F(RecorderTest, SpeedZeroIsIgnored) {
   recorder.SetSpeed(25);
   recorder.SetSpeed(0);
@@ -224,13 +236,32 @@ TEST(MacroFileTest, ReadsLeniently) {
                                        {0x004B, 0xFFFFFFFFu, 0, 9, 0}}));
 }
 
+// The example of docs/macro-format.md reads as it describes and writes back the same.
+TEST(MacroFileTest, DocumentedExampleRoundTrips) {
+  std::ifstream doc(std::string(KESTRIX_SOURCE_DIR) + "/docs/macro-format.md");
+  std::string text((std::istreambuf_iterator<char>(doc)), std::istreambuf_iterator<char>());
+  size_t begin = text.find("```\nKEYDOWN");
+  ASSERT_NE(begin, std::string::npos);
+  begin += 4;
+  std::string example = text.substr(begin, text.find("```", begin) - begin);
+  std::vector<JournalEvent> events = ParseMacro(example);
+  ASSERT_EQ(events.size(), 9u);
+  EXPECT_EQ(events[0], (JournalEvent{wm::kKeyDown, kCtrlKey, 0x1D, 0, 0}));
+  EXPECT_EQ(events[4], (JournalEvent{wm::kMouseMove, 100, 200, 900, 0}));
+  EXPECT_EQ(events[8], (JournalEvent{wm::kKeyDown, kCtrlBreak, 0x46, 2100, 0}));
+  std::string crlf;
+  for (char c : example) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(FormatMacro(events), crlf);
+}
+
 class MacroFileIoTest : public RecorderTest {
  protected:
   void SetUp() override { std::filesystem::create_directories(folder); }
   void TearDown() override { std::filesystem::remove_all(folder); }
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
-      ("kestrix-macro-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+      ("kestrix-macro-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
 };
 
 TEST_F(MacroFileIoTest, SavedRecordingLoadsBackTheSame) {

@@ -17,8 +17,12 @@ using Keys = std::vector<KeyEvent>;
 
 constexpr uint32_t kDown = 256, kUp = 257, kChar = 258;
 
-uint32_t Press(uint32_t scan) { return (scan << 16) | 1; }
-uint32_t Release(uint32_t scan) { return (scan << 16) | 0xC0000001u; }
+uint32_t Press(uint32_t scan) {
+  return (scan << 16) | 1;
+}
+uint32_t Release(uint32_t scan) {
+  return (scan << 16) | 0xC0000001u;
+}
 
 Messages Posted(uint32_t key, uint32_t scan) {
   return {{"post", kDown, key, Press(scan)}, {"post", kUp, key, Release(scan)}};
@@ -81,10 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "send217 F1",
                  {{"send", kDown, 0x70, Press(0x3B)}, {"send", kUp, 0x70, Release(0x3B)}},
                  {}},
-        SendCase{"WordThatIsNoKeyIsTyped", "send hi",
-                 Join({Typed('h', 0x48, 0x23), Typed('i', 0x49, 0x17)}), {}},
-        SendCase{"KeyThenText", "send {F1} hi",
-                 Join({Posted(0x70, 0x3B), Typed('h', 0x48, 0x23), Typed('i', 0x49, 0x17)}), {}},
+        SendCase{"WordThatIsNoKeyIsTyped",
+                 "send hi",
+                 Join({Typed('h', 0x48, 0x23), Typed('i', 0x49, 0x17)}),
+                 {}},
+        SendCase{"KeyThenText",
+                 "send {F1} hi",
+                 Join({Posted(0x70, 0x3B), Typed('h', 0x48, 0x23), Typed('i', 0x49, 0x17)}),
+                 {}},
         // With a third parameter the number is no pause but the start of the text.
         SendCase{"NumberWithThirdWordIsText", "send F1 10 F",
                  Join({Posted(0x70, 0x3B), Typed('1', 0x31, 0x02), Typed('0', 0x30, 0x0B),
@@ -141,20 +149,27 @@ const std::string kPr = Utf8ToCp1251("пр");
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SendLayoutTest,
-    ::testing::Values(
-        LayoutCase{"CyrillicUnderUs", "00000409", "пр",
-                   Join({Typed(kPr[0], 0x47, 0x22), Typed(kPr[1], 0x48, 0x23)}),
-                   {"00000419", "00000409"}},
-        LayoutCase{"CyrillicUnderRussian", "00000419", "пр",
-                   Join({Typed(kPr[0], 0x47, 0x22), Typed(kPr[1], 0x48, 0x23)}),
-                   {}},
-        LayoutCase{"LatinUnderRussian", "00000419", "hi",
-                   Join({Typed('h', 0x48, 0x23), Typed('i', 0x49, 0x17)}),
-                   {"00000409", "00000419"}},
-        // The second switch brings the US layout back, so none is left to undo.
-        LayoutCase{"MixedUnderUs", "00000409", "пh",
-                   Join({Typed(kPr[0], 0x47, 0x22), Typed('h', 0x48, 0x23)}),
-                   {"00000419", "00000409"}}),
+    ::testing::Values(LayoutCase{"CyrillicUnderUs",
+                                 "00000409",
+                                 "пр",
+                                 Join({Typed(kPr[0], 0x47, 0x22), Typed(kPr[1], 0x48, 0x23)}),
+                                 {"00000419", "00000409"}},
+                      LayoutCase{"CyrillicUnderRussian",
+                                 "00000419",
+                                 "пр",
+                                 Join({Typed(kPr[0], 0x47, 0x22), Typed(kPr[1], 0x48, 0x23)}),
+                                 {}},
+                      LayoutCase{"LatinUnderRussian",
+                                 "00000419",
+                                 "hi",
+                                 Join({Typed('h', 0x48, 0x23), Typed('i', 0x49, 0x17)}),
+                                 {"00000409", "00000419"}},
+                      // The second switch brings the US layout back, so none is left to undo.
+                      LayoutCase{"MixedUnderUs",
+                                 "00000409",
+                                 "пh",
+                                 Join({Typed(kPr[0], 0x47, 0x22), Typed('h', 0x48, 0x23)}),
+                                 {"00000419", "00000409"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SayTest : public ::testing::Test {

@@ -38,32 +38,56 @@ constexpr auto kBoth = SendExMode::PressAndRelease;
 INSTANTIATE_TEST_SUITE_P(
     Lists, SendKeysExTest,
     ::testing::Values(
-        SendExCase{"CtrlA", "^{A}", kBoth,
-                   {{0x11, 0x1D, 0}, {0x41, 0x1E, 0}, {0x41, 0x1E, 2}, {0x11, 0x1D, 2}}, 0},
-        // Under a Shift prefix the key goes as an extended key.
-        SendExCase{"ShiftEnd", "~{end}", kBoth,
-                   {{0x10, 0x2A, 0}, {0x23, 0x4F, 1}, {0x23, 0x4F, 2}, {0x10, 0x2A, 2}}, 0},
-        SendExCase{"AltF4", "@{F4}", kBoth,
-                   {{0x12, 0x38, 0}, {0x73, 0x3E, 0}, {0x73, 0x3E, 2}, {0x12, 0x38, 2}}, 0},
-        // A character's own shift state presses Shift around it, without the extended flag.
-        SendExCase{"ShiftedCharacter", "A", kBoth,
-                   {{0x10, 0x2A, 0}, {0x41, 0x1E, 0}, {0x41, 0x1E, 2}, {0x10, 0x2A, 2}}, 0},
-        // A named character row is taken as a virtual key as it stands: "-" is 0x2D.
-        SendExCase{"NamedCharacterAsVirtualKey", "{-}", kBoth, {{0x2D, 0x52, 0}, {0x2D, 0x52, 2}}, 0},
-        SendExCase{"EmptyListReleasesModifiers", "", kBoth,
-                   {{0xA1, 0x36, 3}, {0x10, 0x2A, 0}, {0x10, 0x2A, 2}, {0x11, 0x1D, 2},
-                    {0x12, 0x38, 2}},
+        SendExCase{"CtrlA",
+                   "^{A}",
+                   kBoth,
+                   {{0x11, 0x1D, 0}, {0x41, 0x1E, 0}, {0x41, 0x1E, 2}, {0x11, 0x1D, 2}},
                    0},
-        SendExCase{"UnknownNameEndsTheList", "a{bogus}b", kBoth,
-                   {{0x41, 0x1E, 0}, {0x41, 0x1E, 2}}, kSendExUnknownName},
+        // Under a Shift prefix the key goes as an extended key.
+        SendExCase{"ShiftEnd",
+                   "~{end}",
+                   kBoth,
+                   {{0x10, 0x2A, 0}, {0x23, 0x4F, 1}, {0x23, 0x4F, 2}, {0x10, 0x2A, 2}},
+                   0},
+        SendExCase{"AltF4",
+                   "@{F4}",
+                   kBoth,
+                   {{0x12, 0x38, 0}, {0x73, 0x3E, 0}, {0x73, 0x3E, 2}, {0x12, 0x38, 2}},
+                   0},
+        // A character's own shift state presses Shift around it, without the extended flag.
+        SendExCase{"ShiftedCharacter",
+                   "A",
+                   kBoth,
+                   {{0x10, 0x2A, 0}, {0x41, 0x1E, 0}, {0x41, 0x1E, 2}, {0x10, 0x2A, 2}},
+                   0},
+        // A named character row is taken as a virtual key as it stands: "-" is 0x2D.
+        SendExCase{
+            "NamedCharacterAsVirtualKey", "{-}", kBoth, {{0x2D, 0x52, 0}, {0x2D, 0x52, 2}}, 0},
+        SendExCase{
+            "EmptyListReleasesModifiers",
+            "",
+            kBoth,
+            {{0xA1, 0x36, 3}, {0x10, 0x2A, 0}, {0x10, 0x2A, 2}, {0x11, 0x1D, 2}, {0x12, 0x38, 2}},
+            0},
+        SendExCase{"UnknownNameEndsTheList",
+                   "a{bogus}b",
+                   kBoth,
+                   {{0x41, 0x1E, 0}, {0x41, 0x1E, 2}},
+                   kSendExUnknownName},
         // A prefix left pending by a bad name or by the list's end is let go.
-        SendExCase{"PrefixBeforeBadNameReleased", "^{bogus}", kBoth,
-                   {{0x11, 0x1D, 0}, {0x11, 0x1D, 2}}, kSendExUnknownName},
+        SendExCase{"PrefixBeforeBadNameReleased",
+                   "^{bogus}",
+                   kBoth,
+                   {{0x11, 0x1D, 0}, {0x11, 0x1D, 2}},
+                   kSendExUnknownName},
         SendExCase{"TrailingPrefixReleased", "^", kBoth, {{0x11, 0x1D, 0}, {0x11, 0x1D, 2}}, 0},
         SendExCase{"PressOnly", "{F1}", SendExMode::PressOnly, {{0x70, 0x3B, 0}}, 0},
         SendExCase{"ReleaseOnly", "{F1}", SendExMode::ReleaseOnly, {{0x70, 0x3B, 2}}, 0},
-        SendExCase{"PressOnlyStillReleasesPrefix", "^{F1}", SendExMode::PressOnly,
-                   {{0x11, 0x1D, 0}, {0x70, 0x3B, 0}, {0x11, 0x1D, 2}}, 0}),
+        SendExCase{"PressOnlyStillReleasesPrefix",
+                   "^{F1}",
+                   SendExMode::PressOnly,
+                   {{0x11, 0x1D, 0}, {0x70, 0x3B, 0}, {0x11, 0x1D, 2}},
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SendKeysExLayoutTest, SwitchesToNextLayoutAndBack) {
@@ -75,8 +99,9 @@ TEST(SendKeysExLayoutTest, SwitchesToNextLayoutAndBack) {
 
 TEST(SendKeysExStopTest, StopFlagEndsListAfterCharacter) {
   InputHarness h;
-  std::atomic<bool> stop{true};
-  EXPECT_EQ(SendKeysEx(h.desktop(), "^ab", 0, &stop, kBoth), 0);
+  EXPECT_EQ(SendKeysEx(
+                h.desktop(), "^ab", 0, [] { return true; }, kBoth),
+            0);
   // The Ctrl prefix was pressed by the first character and is let go on the way out.
   EXPECT_EQ(h.Keys(), (Keys{{0x11, 0x1D, 0}, {0x11, 0x1D, 2}}));
 }

@@ -42,6 +42,10 @@
 // - Keyboard layouts are one setting of the whole desktop, not of each thread. Key state
 //   comes from keybd_event and mouse_event calls (and SetKeyHeld); the "pressed since the
 //   last call" bit of GetAsyncKeyState is not modelled.
+// - Journal hooks: a recording sees only the input fed with FeedUserInput, stamped with
+//   the tick count at which it is fed. A played event moves the key state and the cursor
+//   (its point taken as a screen point) but sends no window message. One recording and
+//   one playback at a time; a refused hook fails with "Access is denied.".
 // - Named locks and atoms live in this desktop object: two SimDesktops are two machines.
 //   Sounds play nothing and take no time; a file sound succeeds when the file can be
 //   opened.
