@@ -156,6 +156,25 @@ TEST_F(KestrixRunTest, TraceIsValidJsonLines) {
   EXPECT_GE(count, 1) << "the message brought the client window to the front";
 }
 
+// The trace of a click and a key as docs/trace-format.md walks through them.
+TEST_F(KestrixRunTest, TraceOfAClickAndAKey) {
+  fs::path script = Write("click.txt", "left 100 200\r\nsend {F1}\r\nend_script\r\n");
+  fs::path trace = dir_ / "trace.jsonl";
+  RunResult r = Run({"--desktop", "sim:" + Scenario(), "--trace", trace.string(), "--line-delay",
+                     "0", script.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string text = ReadFile(trace);
+  for (const char* line : {
+           R"({"op":"post","hwnd":1001,"msg":513,"wparam":1,"lparam":13107300})",
+           R"({"op":"post","hwnd":1001,"msg":514,"wparam":1,"lparam":13107300})",
+           R"({"op":"post","hwnd":1001,"msg":256,"wparam":112,"lparam":3866625})",
+           R"({"op":"post","hwnd":1001,"msg":257,"wparam":112,"lparam":3225092097})",
+       }) {
+    EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_LT(text.find("\"msg\":513"), text.find("\"msg\":256")) << "the click comes first";
+}
+
 TEST_F(KestrixRunTest, OutputNoneShowsNothing) {
   fs::path script = Write("quiet.txt", "msg hidden\r\nend_script\r\n");
   RunResult r = Run({"--output", "none", "--line-delay", "0", script.string()});
