@@ -11,6 +11,7 @@ namespace {
 
 constexpr MessageText kBuiltIn[] = {
     {238, "История развития программы"},
+    {337, "): Не могу определить операцию"},
     {400, "Введите путь к UO и нажмите кнопку Reload"},
     {401, "Файл "},
     {402, " не найден в "},
@@ -102,6 +103,7 @@ constexpr MessageText kBuiltIn[] = {
 
 constexpr MessageText kEnglish[] = {
     {238, "History"},
+    {337, "): Can't define operation"},
     {400, "Enter UO path and press Reload"},
     {401, "File "},
     {402, " not found in "},

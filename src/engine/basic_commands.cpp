@@ -1,9 +1,11 @@
 #include "engine/basic_commands.h"
 
 #include "base/words.h"
+#include "engine/array_files.h"
 #include "engine/command_table.h"
 #include "engine/control_flow.h"
 #include "engine/evaluator.h"
+#include "engine/get_command.h"
 #include "engine/message_commands.h"
 #include "engine/mouse_commands.h"
 #include "engine/procedures.h"
@@ -22,6 +24,8 @@ CommandHandlers DefaultCommandHandlers() {
   RegisterMessageCommands(commands);
   RegisterProcedureCommands(commands);
   RegisterMouseCommands(commands);
+  RegisterArrayFileCommands(commands);
+  RegisterGetCommands(commands);
   return commands;
 }
 

@@ -4,7 +4,9 @@
 // A step reads what it shows from the runner's fields (MessageText, WatchName, ...),
 // which the runner does not touch while it waits.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/hint_layout.h"
 #include "engine/prompt_model.h"
@@ -75,6 +77,12 @@ class RunnerHost {
   virtual void OpenLogWindow(TScanThread& runner, const LogBounds& bounds) = 0;
   // Hides the window if there is one.
   virtual void CloseLogWindow(TScanThread& runner) = 0;
+
+  // The captions of the script tabs in tab order (each a script number); nothing when
+  // the host has no tab strip, and the runner table's scripts stand for the tabs.
+  virtual std::optional<std::vector<std::string>> ScriptTabCaptions(TScanThread&) {
+    return std::nullopt;
+  }
 };
 
 // A host that shows nothing: the base of hosts without a window, which override the

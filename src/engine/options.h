@@ -50,6 +50,10 @@ class RunnerOptions {
   void SetLineDelayText(std::string text) { Set(lineDelay_, std::move(text)); }
   void SetEmptyLineDelayText(std::string text) { Set(emptyLineDelay_, std::move(text)); }
   void SetMainCaption(std::string text) { Set(mainCaption_, std::move(text)); }
+  // The folder that bare file names of scripts are found in (its "Scripts" folder), with
+  // or without a closing separator; empty: the current folder.
+  std::string ProgramFolder() const { return Get(programFolder_); }
+  void SetProgramFolder(std::string folder) { Set(programFolder_, std::move(folder)); }
 
  private:
   std::string Get(const std::string& field) const {
@@ -65,6 +69,7 @@ class RunnerOptions {
   std::string lineDelay_ = "100";
   std::string emptyLineDelay_ = "0";
   std::string mainCaption_ = "Kestrix";
+  std::string programFolder_;
 };
 
 }  // namespace kestrix

@@ -239,7 +239,7 @@ TScanThread::Step TScanThread::ExecuteLine() {
   if (ShownInEditor && env_.options.showScriptProcessing) env_.host.ShowCurrentLine(*this);
   ticket = suspension_.Take();
   if (Paused) {
-    if (ChildRunner) ChildRunner->Paused = true;
+    if (TScanThread* child = ChildRunner) child->Paused = true;
     suspension_.Wait(ticket, SuspendPoint::Paused);
     if (Step next = AfterPause(); next != Step::NextLine) return next;
   }
@@ -253,9 +253,9 @@ TScanThread::Step TScanThread::ExecuteLine() {
 // After a pause the script goes on at the line LineIndex now holds (the interface may
 // have moved it to the caret), unless a stop came meanwhile.
 TScanThread::Step TScanThread::AfterPause() {
-  if (ChildRunner) {
-    ChildRunner->Paused = false;
-    ChildRunner->Resume();
+  if (TScanThread* child = ChildRunner) {
+    child->Paused = false;
+    child->Resume();
   }
   ShowRemainingWait = env_.options.showRemainingWait;
   SendExDelay = env_.options.sendExDelayDefault;

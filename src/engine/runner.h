@@ -115,7 +115,7 @@ struct RunnerContext {
   uint16_t LogMode = 0;
   std::string CommandWord;
   bool ShowRemainingWait = false;
-  TScanThread* ChildRunner = nullptr;
+  std::atomic<TScanThread*> ChildRunner{nullptr};
   bool LastMessageBoxed = false;
   // How many eval lines are running inside one another.
   int32_t EvalDepth = 0;

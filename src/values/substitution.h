@@ -11,7 +11,7 @@ namespace kestrix {
 // Bounds of one parameter's variable substitution: an expansion that keeps growing (a
 // value holding its own name and more) stops after this many replacements, or when the
 // text would grow beyond this length, instead of running until the script is stopped.
-inline constexpr int kMaxReplacements = 10000;
+inline constexpr int kMaxReplacements = 1000;
 inline constexpr size_t kMaxSubstitutedLength = 1 << 20;
 
 void SubstituteVariables(TScanThread& runner, std::string& text);

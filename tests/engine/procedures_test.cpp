@@ -140,13 +140,9 @@ TEST_F(ProceduresTest, RunawayRecursionIsAnErrorStopAtTheDepthLimit) {
 // at the top; every level ends within moments.
 TEST_F(ProceduresTest, StopEndsAWholeChainOfCalls) {
   EngineHarness h(false);
-  ASSERT_TRUE(h.Start({"call r", "proc r", "wait 2", "call r", "end_proc"}));
-  auto depth = [&] {
-    int levels = 0;
-    for (TScanThread* r = h.Runner().ChildRunner; r; r = r->ChildRunner) ++levels;
-    return levels;
-  };
-  ASSERT_TRUE(Eventually([&] { return depth() >= 10; }));
+  h.options.output = MessageOutput::Devnull;  // each level logs one line on its way down
+  ASSERT_TRUE(h.Start({"call r", "proc r", "msg level", "wait 2", "call r", "end_proc"}));
+  ASSERT_TRUE(Eventually([&] { return h.host.Texts("log").size() >= 10; }));
   auto start = std::chrono::steady_clock::now();
   StopRunner(h.Runner(), h.controls);
   ASSERT_TRUE(h.WaitIdle());
