@@ -196,20 +196,28 @@ void TScanThread::Initialise() {
   FindOffsetY = 0;
 }
 
+// The checks at the start of a pass and of every line: a stop resets the script and goes
+// back to the loop top; a runner that is no longer running suspends itself and starts
+// afresh when resumed.
+std::optional<TScanThread::Step> TScanThread::StoppedOrIdle() {
+  if (StopRequested) {
+    Reset();
+    Running = false;
+    return Step::LoopTop;
+  }
+  auto ticket = suspension_.Take();
+  if (!Running) {
+    suspension_.Wait(ticket, SuspendPoint::Idle);
+    return Step::Initialise;
+  }
+  return std::nullopt;
+}
+
 TScanThread::Step TScanThread::RunPass() {
   for (;;) {
     LineDelaySetByScript = false;
     ShowRemainingWait = env_.options.showRemainingWait;
-    if (StopRequested) {
-      Reset();
-      Running = false;
-      return Step::LoopTop;
-    }
-    auto ticket = suspension_.Take();
-    if (!Running) {
-      suspension_.Wait(ticket, SuspendPoint::Idle);
-      return Step::Initialise;
-    }
+    if (auto next = StoppedOrIdle()) return *next;
     env_.desktop.clock().YieldOnce();
     LineIndex = 0;
     while (LineIndex < static_cast<int32_t>(LinesSnapshot()->size())) {
@@ -226,18 +234,9 @@ TScanThread::Step TScanThread::RunPass() {
 TScanThread::Step TScanThread::ExecuteLine() {
   LineWorkWindow = WorkWindow;
   LineWorkProcess = WorkProcess();
-  if (StopRequested) {
-    Reset();
-    Running = false;
-    return Step::LoopTop;
-  }
-  auto ticket = suspension_.Take();
-  if (!Running) {
-    suspension_.Wait(ticket, SuspendPoint::Idle);
-    return Step::Initialise;
-  }
+  if (auto next = StoppedOrIdle()) return *next;
   if (ShownInEditor && env_.options.showScriptProcessing) env_.host.ShowCurrentLine(*this);
-  ticket = suspension_.Take();
+  auto ticket = suspension_.Take();
   if (Paused) {
     if (TScanThread* child = ChildRunner) child->Paused = true;
     suspension_.Wait(ticket, SuspendPoint::Paused);

@@ -213,6 +213,7 @@ class TScanThread : public RunnerContext {
   void Execute();
   bool LoopTop();
   void Initialise();
+  std::optional<Step> StoppedOrIdle();
   Step RunPass();
   Step ExecuteLine();
   Step AfterPause();
