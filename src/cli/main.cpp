@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     std::cerr << "kestrix-run: " << error << '\n';
     return kestrix::kExitUsage;
   }
+  // The script's array files are real files that other runs may use at the same time.
+  desktop->UseSystemLocks(true);
   kestrix::RunnerServices services;
   return kestrix::RunHeadless(*options, *desktop, services, std::cout, std::cerr);
 }

@@ -50,6 +50,7 @@
 //   Sounds play nothing and take no time; a file sound succeeds when the file can be
 //   opened.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -183,6 +184,9 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   void CancelPlayback();
   // Makes the journal hooks fail to install, as a system that refuses them does.
   void RefuseJournalHooks(bool refuse);
+  // Named locks from then on are the system's, shared with other processes, instead of
+  // this object's own; for a run whose files are real files other programs use too.
+  void UseSystemLocks(bool use);
 
   // Shared with the lock objects, which may outlive the desktop.
   struct LockTable {
@@ -244,6 +248,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   std::map<RegistryKey, std::string> registry_;
   std::string clipboard_;
   std::shared_ptr<LockTable> locks_;
+  std::atomic<bool> systemLocks_ = false;
   std::map<uint16_t, Atom> atoms_;
   bool recording_ = false;
   std::vector<platform::JournalEvent> recorded_;

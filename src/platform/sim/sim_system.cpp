@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "base/cp1251.h"
+#include "platform/posix/named_file_lock.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/utf8_path.h"
 
@@ -60,8 +61,19 @@ bool SimDesktop::SetClipboardText(const std::string& text) {
   return true;
 }
 
-// Names are compared exactly, as the system's names of kernel objects are.
+void SimDesktop::UseSystemLocks(bool use) {
+  systemLocks_ = use;
+}
+
+// Names are compared exactly, as the system's names of kernel objects are. A system lock
+// that cannot be made (no lock folder, no rights) falls back to the in-process one:
+// refusing would make every waiting command wait forever.
 std::unique_ptr<platform::NamedLock> SimDesktop::TryLockNamed(const std::string& name) {
+  if (systemLocks_) {
+    posix::LockAttempt attempt = posix::TryLockFile(name);
+    if (attempt.outcome == posix::LockOutcome::Acquired) return std::move(attempt.lock);
+    if (attempt.outcome == posix::LockOutcome::Held) return nullptr;
+  }
   std::lock_guard lock(locks_->mutex);
   if (!locks_->held.insert(name).second) return nullptr;
   return std::make_unique<SimNamedLock>(locks_, name);
