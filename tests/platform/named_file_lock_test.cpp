@@ -78,7 +78,7 @@ TEST_F(NamedFileLockTest, ChildThatDiesHoldingTheLockReleasesIt) {
 TEST_F(NamedFileLockTest, OddNamesNeverLeaveTheFolder) {
   const std::string names[] = {"../x",
                                "../../etc/passwd",
-                               "/tmp/abs",
+                               "/absolute/name",
                                "a/b/c",
                                "..",
                                "",
