@@ -158,6 +158,10 @@ void TScanThread::Execute() {
 // Returns false when the thread is to end.
 bool TScanThread::LoopTop() {
   if (!IsProcedureRunner) Reset();
+  // The ticket comes before the test: a stop and resume that arrive between the test
+  // and the wait below (a caller ending its procedure, a shutdown) then end the wait at
+  // once instead of being lost.
+  auto ticket = suspension_.Take();
   if (IsProcedureRunner && StopRequested) {
     refreshOnEnd_ = false;
     if (LogScriptEvents) WriteLog("", "proc " + RawWord(ProcHeader, 1).text + " finished", true);
@@ -165,10 +169,7 @@ bool TScanThread::LoopTop() {
     return false;
   }
   if (ShownInEditor) env_.host.RefreshRunButtons(*this);
-  auto ticket = suspension_.Take();
-  if (StopRequested) {
-    suspension_.Wait(ticket, SuspendPoint::Idle);
-  }
+  if (StopRequested) suspension_.Wait(ticket, SuspendPoint::Idle);
   WatchChanged = true;
   WatchNames.assign(1, "timer");
   return true;
