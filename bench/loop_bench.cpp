@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/basic_commands.h"
+#include "engine/engine_commands.h"
 #include "engine/host.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"

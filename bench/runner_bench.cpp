@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/basic_commands.h"
+#include "engine/engine_commands.h"
 #include "engine/command_table.h"
 #include "values/eval_word.h"
 #include "engine/host.h"

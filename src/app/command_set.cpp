@@ -1,6 +1,6 @@
 #include "app/command_set.h"
 
-#include "engine/basic_commands.h"
+#include "engine/engine_commands.h"
 #include "input/key_commands.h"
 #include "input/recorder_commands.h"
 

@@ -14,7 +14,7 @@
 #include "base/clock.h"
 #include "base/numbers.h"
 #include "engine/command_table.h"
-#include "engine/basic_commands.h"
+#include "engine/engine_commands.h"
 #include "values/eval_word.h"
 #include "engine/host.h"
 #include "engine/message_commands.h"

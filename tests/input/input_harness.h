@@ -15,7 +15,7 @@
 
 #include "../engine/engine_harness.h"
 #include "base/numbers.h"
-#include "engine/basic_commands.h"
+#include "engine/engine_commands.h"
 #include "input/key_commands.h"
 #include "input/recorder_commands.h"
 #include "platform/sim/trace_writer.h"

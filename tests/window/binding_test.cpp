@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/message_catalog.h"
-#include "engine/basic_commands.h"
+#include "engine/engine_commands.h"
 #include "engine/host.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"

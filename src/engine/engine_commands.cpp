@@ -1,4 +1,4 @@
-#include "engine/basic_commands.h"
+#include "engine/engine_commands.h"
 
 #include "base/words.h"
 #include "engine/array_files.h"
@@ -13,12 +13,8 @@
 
 namespace kestrix {
 
-// end_script, wait and msg are registered with their subsystems (control flow, messages).
-void RegisterBasicCommands(CommandHandlers&) {}
-
 CommandHandlers DefaultCommandHandlers() {
   CommandHandlers commands{};
-  RegisterBasicCommands(commands);
   RegisterControlFlowCommands(commands);
   RegisterSetCommand(commands);
   RegisterMessageCommands(commands);
