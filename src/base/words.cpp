@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+#include <cstdint>
 
 #include "base/cp1251.h"
 
@@ -19,40 +23,65 @@ std::array<bool, 256> BuildWordTable() {
 
 }  // namespace
 
-// One pass over the line with no copy until the wanted word is known. A rest-of-line
-// request (n < 0) keeps every character once its first word has begun.
-Word RawWord(std::string_view line, int n) {
-  // A local static, so that code running during static initialisation may split lines.
+namespace {
+
+// Where each word of a line starts and how long it is. A rest-of-line request for word
+// k is the text from word k's start to the end: up to that word the walk is the same.
+struct Split {
+  std::string line;
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+};
+
+void SplitLine(std::string_view line, Split& split) {
   static const std::array<bool, 256> kInWord = BuildWordTable();
+  split.line.assign(line);
+  split.words.clear();
   const size_t lastQuote = line.rfind('"');
-  const bool restOfLine = n < 0;
-  const int64_t target = restOfLine ? -int64_t{n} : n;  // no overflow for the smallest n
-  int64_t counter = 0;
   bool inQuotes = false;
-  size_t start = 0;
-  size_t length = 0;
+  size_t start = 0, length = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     const auto c = static_cast<unsigned char>(line[i]);
     if (c == '"') {
-      // A quote opens a quoted part only when a partner follows somewhere later (the line
-      // holds a quote here, so lastQuote is a real position).
-      inQuotes = inQuotes ? false : lastQuote > i;
+      // A quote opens a quoted part only when a partner follows somewhere later.
+      inQuotes = inQuotes ? false : (lastQuote != std::string_view::npos && lastQuote > i);
     }
-    if (kInWord[c] || inQuotes || (restOfLine && counter == target && length > 0)) {
+    if (kInWord[c] || inQuotes) {
       if (length == 0) start = i;
       ++length;
       continue;
     }
-    if (length == 0) continue;
-    if (counter == n) break;
-    // The word is dropped; the quote flag needs no reset, since inside quotes every
-    // character belongs to the word and so a word never ends there.
+    // A word ends here; inside quotes every character belongs to the word, so the quote
+    // flag is always clear at this point.
+    if (length > 0) split.words.emplace_back(start, length);
     length = 0;
-    ++counter;
   }
+  if (length > 0) split.words.emplace_back(start, length);
+}
+
+// Commands ask for several words of the same line, one after another; the splits of the
+// last few lines are kept per thread so each line is walked once.
+const Split& SplitOf(std::string_view line) {
+  constexpr size_t kKept = 4;
+  thread_local std::array<Split, kKept> kept;
+  thread_local size_t next = 0;
+  for (const Split& split : kept) {
+    if (split.line.size() == line.size() && split.line == line) return split;
+  }
+  Split& split = kept[next];
+  next = (next + 1) % kKept;
+  SplitLine(line, split);
+  return split;
+}
+
+}  // namespace
+
+Word RawWord(std::string_view line, int n) {
+  const Split& split = SplitOf(line);
+  const size_t target = static_cast<size_t>(n < 0 ? -static_cast<int64_t>(n) : n);
   Word word;
-  if (length == 0 || counter != target) return word;
-  word.text.assign(line.substr(start, length));
+  if (target >= split.words.size()) return word;
+  auto [start, length] = split.words[target];
+  word.text.assign(n < 0 ? line.substr(start) : line.substr(start, length));
   word.start = static_cast<int>(start) + 1;
   if (n == 0) {
     for (char& ch : word.text) ch = LowerChar1251(ch);
