@@ -257,6 +257,42 @@ inline void ClearRecords() {
   recordedCounts.clear();
 }
 
+// A copy of a runner's stores, taken by a test command while the script still has them
+// (a stop clears them).
+inline std::mutex copyMutex;
+inline std::vector<TvarS> copiedStrings;
+inline std::vector<TvArray> copiedArrays;
+inline bool copiedLineDelaySetByScript = false;
+
+inline void CopyStores(TScanThread& runner) {
+  std::lock_guard store(runner.StoreMutex);
+  std::lock_guard lock(copyMutex);
+  copiedStrings = runner.StrVars;
+  copiedArrays = runner.ArrayVars;
+  copiedLineDelaySetByScript = runner.LineDelaySetByScript;
+}
+
+inline std::vector<std::vector<std::string>> CopiedArray(const std::string& name) {
+  std::lock_guard lock(copyMutex);
+  for (const TvArray& array : copiedArrays) {
+    if (array.name == name) return array.data;
+  }
+  return {{"<no array>"}};
+}
+
+inline std::string CopiedString(const std::string& name) {
+  std::lock_guard lock(copyMutex);
+  for (const TvarS& s : copiedStrings) {
+    if (s.name == name) return s.value;
+  }
+  return "<no string>";
+}
+
+inline bool CopiedLineDelaySetByScript() {
+  std::lock_guard lock(copyMutex);
+  return copiedLineDelaySetByScript;
+}
+
 inline void AddTestCommands(EngineHarness& h) {
   h.commands[static_cast<size_t>(CommandIndex("say"))] = RecordLine;
   h.commands[static_cast<size_t>(CommandIndex("send"))] = FailConversion;

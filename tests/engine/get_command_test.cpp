@@ -33,38 +33,12 @@ constexpr const char* kScenario = R"({
   "processes": [{"pid": 4242, "name": "client.exe"}, {"pid": 5151, "name": "cover.exe"}]
 })";
 
-// "say" takes a copy of the runner's strings and arrays while the script has them.
-std::mutex snapshotMutex;
-std::vector<TvarS> stringSnapshot;
-std::vector<TvArray> arraySnapshot;
-
-void Snapshot(TScanThread& runner) {
-  std::lock_guard store(runner.StoreMutex);
-  std::lock_guard lock(snapshotMutex);
-  stringSnapshot = runner.StrVars;
-  arraySnapshot = runner.ArrayVars;
-}
-
-Rows ArrayOf(const std::string& name) {
-  std::lock_guard lock(snapshotMutex);
-  for (const TvArray& array : arraySnapshot) {
-    if (array.name == name) return array.data;
-  }
-  return {{"<no array>"}};
-}
-
-std::string StringOf(const std::string& name) {
-  std::lock_guard lock(snapshotMutex);
-  for (const TvarS& s : stringSnapshot) {
-    if (s.name == name) return s.value;
-  }
-  return "<no string>";
-}
+// "say" copies the runner's stores (CopyStores) while the script still has them.
 
 class GetCommandTest : public ::testing::Test {
  protected:
   GetCommandTest() : h(true, kScenario) {
-    h.commands[static_cast<size_t>(CommandIndex("say"))] = Snapshot;
+    h.commands[static_cast<size_t>(CommandIndex("say"))] = CopyStores;
   }
   void SetUp() override {
     MessageCatalog::SetLanguageBase(kLanguageEnglish);
@@ -185,26 +159,26 @@ TEST_F(GetCommandTest, WordWithACountThatIsNoNumberIsAnErrorStop) {
 
 TEST_F(GetCommandTest, ClipboardIntoAStringKeepsTheWholeText) {
   Run({"get clipboard $s", "say"});
-  EXPECT_EQ(StringOf("s"), "a b\r\nc");
+  EXPECT_EQ(CopiedString("s"), "a b\r\nc");
 }
 
 TEST_F(GetCommandTest, ClipboardIntoAnArraySplitsByMode) {
   Run({"get clipboard %l string", "get clipboard %lw STRING WORD", "get clipboard %w", "say"});
-  EXPECT_EQ(ArrayOf("l"), (Rows{{"a b"}, {"c"}}));
-  EXPECT_EQ(ArrayOf("lw"), (Rows{{"a", "b", ""}, {"c", "", ""}}));
-  EXPECT_EQ(ArrayOf("w"), (Rows{{"a", "b", "c", ""}}));
+  EXPECT_EQ(CopiedArray("l"), (Rows{{"a b"}, {"c"}}));
+  EXPECT_EQ(CopiedArray("lw"), (Rows{{"a", "b", ""}, {"c", "", ""}}));
+  EXPECT_EQ(CopiedArray("w"), (Rows{{"a", "b", "c", ""}}));
 }
 
 // The clipboard is data from outside: variables and functions in it stay as written.
 TEST_F(GetCommandTest, ClipboardWordsAreNotEvaluated) {
   h.desktop().SetClipboardText("#x $s 0FF\nlast\n");
   Run({"set #x 5", "set $s text", "get clipboard %t string word", "say"});
-  EXPECT_EQ(ArrayOf("t"), (Rows{{"#x", "$s", "0FF", ""}, {"last", "", "", ""}, {"", "", "", ""}}));
+  EXPECT_EQ(CopiedArray("t"), (Rows{{"#x", "$s", "0FF", ""}, {"last", "", "", ""}, {"", "", "", ""}}));
 }
 
 TEST_F(GetCommandTest, ClipboardKeepsCellsOutsideTheOnesWritten) {
   Run({"set %t [2 5] keep", "get clipboard %t", "say"});
-  Rows t = ArrayOf("t");
+  Rows t = CopiedArray("t");
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0][0], "a");
   EXPECT_EQ(t[1][4], "keep");
@@ -217,7 +191,7 @@ TEST_F(GetCommandTest, ScriptsListsEachScriptWithItsState) {
   third.Paused = true;
   h.Runner(0).SetFileName("scripts/zero.txt");
   Run({"get scripts %s", "say"});
-  EXPECT_EQ(ArrayOf("s"), (Rows{{"0", "zero.txt", "runing"}, {"3", "three.txt", "paused"}}));
+  EXPECT_EQ(CopiedArray("s"), (Rows{{"0", "zero.txt", "runing"}, {"3", "three.txt", "paused"}}));
 }
 
 TEST_F(GetCommandTest, ScriptsNeedsAnArray) {
@@ -315,7 +289,7 @@ class TabHost : public RecordingHost {
 
 TEST(GetScriptsHostTest, TheHostsTabsComeInTabOrder) {
   EngineHarness h(true, kScenario);
-  h.commands[static_cast<size_t>(CommandIndex("say"))] = Snapshot;
+  h.commands[static_cast<size_t>(CommandIndex("say"))] = CopyStores;
   TabHost host;
   RunnerEnvironment environment{h.desktop(), host, h.options, h.evaluator, h.commands};
   RunnerTable table(environment);
@@ -326,7 +300,7 @@ TEST(GetScriptsHostTest, TheHostsTabsComeInTabOrder) {
     TScanThread& r = table.Create(0);
     return !r.Running && r.suspension().Where() == SuspendPoint::Idle;
   }));
-  EXPECT_EQ(ArrayOf("s"), (Rows{{"5", "", "stoped"}, {"0", "", "runing"}}));
+  EXPECT_EQ(CopiedArray("s"), (Rows{{"5", "", "stoped"}, {"0", "", "runing"}}));
   table.ShutdownAll();
 }
 

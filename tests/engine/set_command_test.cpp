@@ -29,32 +29,7 @@ const char* const kTwoWindows = R"({
   "processes": [{"pid": 4242, "name": "client.exe"}, {"pid": 5151, "name": "notepad.exe"}]
 })";
 
-// "say" takes a copy of the runner's arrays while the script still has them.
-std::mutex snapshotMutex;
-std::vector<TvArray> snapshot;
-bool lineDelaySetByScript = false;
-
-void SnapshotArrays(TScanThread& runner) {
-  std::lock_guard store(runner.StoreMutex);
-  std::lock_guard lock(snapshotMutex);
-  snapshot = runner.ArrayVars;
-  lineDelaySetByScript = runner.LineDelaySetByScript;
-}
-
-Rows SnapshotOf(const std::string& name) {
-  std::lock_guard lock(snapshotMutex);
-  for (const TvArray& array : snapshot) {
-    if (array.name == name) return array.data;
-  }
-  return {{"<no array>"}};
-}
-
-int ReservedIndexOf(std::string_view name) {
-  for (int i = 0; i < kReservedWordCount; ++i) {
-    if (!name.empty() && kReservedWords[static_cast<size_t>(i)] == name) return i;
-  }
-  return -1;
-}
+// "say" copies the runner's stores (CopyStores) while the script still has them.
 
 // Runs the script once to its end; the texts of its message boxes so far.
 std::vector<std::string> RunScript(EngineHarness& h, std::vector<std::string> lines) {
@@ -67,7 +42,7 @@ std::vector<std::string> RunScript(EngineHarness& h, std::vector<std::string> li
 class SetCommandTest : public ::testing::Test {
  protected:
   explicit SetCommandTest(const char* scenario = "{}") : h(true, scenario) {
-    h.commands[static_cast<size_t>(CommandIndex("say"))] = SnapshotArrays;
+    h.commands[static_cast<size_t>(CommandIndex("say"))] = CopyStores;
   }
   void SetUp() override { MessageCatalog::SetLanguageBase(kLanguageEnglish); }
   void TearDown() override { MessageCatalog::SetLanguageBase(kLanguageBuiltIn); }
@@ -194,7 +169,7 @@ TEST_F(SetCommandTest, ArrayForms) {
     std::vector<std::string> lines = c.lines;
     lines.push_back("say");
     EXPECT_EQ(Run(lines), std::vector<std::string>{});
-    EXPECT_EQ(SnapshotOf(c.array), c.rows);
+    EXPECT_EQ(CopiedArray(c.array), c.rows);
   }
 }
 
@@ -244,14 +219,14 @@ ReservedValue FakePrompt(ReservedCall& call) {
 TEST_F(SetCommandTest, ArraysFromPluginFunctionsAndPrompts) {
   SetTargets targets;
   targets.SetReservedWordIndex([](std::string_view name) {
-    return name == "xxx" ? kFirstPluginFunction : ReservedIndexOf(name);
+    return name == "xxx" ? kFirstPluginFunction : ReservedWordIndex(name);
   });
   h.environment.setTargets = &targets;
-  h.evaluator.words().Register(ReservedIndexOf("xxx"), FakeTable);
-  h.evaluator.words().Register(ReservedIndexOf("prompt"), FakePrompt);
+  h.evaluator.words().Register(ReservedWordIndex("xxx"), FakeTable);
+  h.evaluator.words().Register(ReservedWordIndex("prompt"), FakePrompt);
   Run({"set %t xxx", "set %c prompt (a b c)", "set #n prompt (x y)", "say"});
-  EXPECT_EQ(SnapshotOf("t"), (Rows{{"a", "b"}, {"c", "d"}, {"e", ""}}));
-  EXPECT_EQ(SnapshotOf("c"), (Rows{{"1", "0", "1"}}));
+  EXPECT_EQ(CopiedArray("t"), (Rows{{"a", "b"}, {"c", "d"}, {"e", ""}}));
+  EXPECT_EQ(CopiedArray("c"), (Rows{{"1", "0", "1"}}));
   std::lock_guard lock(promptMutex);
   EXPECT_EQ(promptTargets, (std::vector<std::string>{"%c", "#n"}));
 }
@@ -314,8 +289,7 @@ TEST_F(SetCommandTest, TimersResetOneAtATime) {
 TEST_F(SetCommandTest, LineDelayTakesEffectAtOnce) {
   EXPECT_EQ(Run({"set linedelay 250", "set timer 0", "msg timer", "say"}),
             std::vector<std::string>{"250"});
-  std::lock_guard lock(snapshotMutex);
-  EXPECT_TRUE(lineDelaySetByScript);
+  EXPECT_TRUE(CopiedLineDelaySetByScript());
 }
 
 TEST_F(SetCommandTest, OptionsOfTheMainWindow) {
@@ -337,7 +311,7 @@ TEST_F(SetCommandTest, SizeProblemsAreLoggedWithEventLogging) {
   }
   EXPECT_EQ(logged, (std::vector<std::string>{"sintax error", "array name not recognized",
                                               "sintax error"}));
-  EXPECT_EQ(SnapshotOf("a"), (Rows{{"1"}}));
+  EXPECT_EQ(CopiedArray("a"), (Rows{{"1"}}));
 }
 
 TEST_F(SetCommandTest, ClipboardAndEasyUoValues) {
@@ -504,7 +478,7 @@ TEST_F(SetCommandTest, RegisteredTargetsGetTheComputedValue) {
   std::mutex mutex;
   std::vector<SeenCall> seen;
   SetTargets targets;
-  targets.SetReservedWordIndex(ReservedIndexOf);
+  targets.SetReservedWordIndex(ReservedWordIndex);
   auto record = [&](const SetTargetCall& call) {
     std::lock_guard lock(mutex);
     seen.push_back(
@@ -531,7 +505,7 @@ TEST_F(SetCommandTest, RegisteredTargetsGetTheComputedValue) {
 // name turns out not to be settable.
 TEST_F(SetCommandTest, ReservedWordValuesAreComputedFirst) {
   SetTargets targets;
-  targets.SetReservedWordIndex(ReservedIndexOf);
+  targets.SetReservedWordIndex(ReservedWordIndex);
   h.environment.setTargets = &targets;
   EXPECT_EQ(Run({"set hits 2*(3"}),
             std::vector<std::string>{"(0): " + Cp("Нет закрывающей скобки") + " (pos:4)"});
@@ -545,7 +519,7 @@ ReservedValue StoppedPrompt(ReservedCall& call) {
 }
 
 TEST_F(SetCommandTest, StoppedPromptStoresNothing) {
-  h.evaluator.words().Register(ReservedIndexOf("prompt"), StoppedPrompt);
+  h.evaluator.words().Register(ReservedWordIndex("prompt"), StoppedPrompt);
   TScanThread& other = h.Runner(1);
   Run({"set #n.1 prompt (x y)"});
   EXPECT_EQ(ReadVar(other, VarKind::Number, "n"), "0");
