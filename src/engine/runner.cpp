@@ -201,13 +201,17 @@ void TScanThread::Initialise() {
 // back to the loop top; a runner that is no longer running suspends itself and starts
 // afresh when resumed.
 std::optional<TScanThread::Step> TScanThread::StoppedOrIdle() {
+  auto ticket = suspension_.Take();
+  // Running is read before StopRequested: a stop sets StopRequested first, so a runner
+  // that sees itself no longer running because of a stop also sees the stop and resets,
+  // instead of going idle with the old variables.
+  const bool running = Running;
   if (StopRequested) {
     Reset();
     Running = false;
     return Step::LoopTop;
   }
-  auto ticket = suspension_.Take();
-  if (!Running) {
+  if (!running) {
     suspension_.Wait(ticket, SuspendPoint::Idle);
     return Step::Initialise;
   }
