@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <cstdint>
 
 #include "base/cp1251.h"
 
@@ -61,7 +60,7 @@ void SplitLine(std::string_view line, Split& split) {
 // Commands ask for several words of the same line, one after another; the splits of the
 // last few lines are kept per thread so each line is walked once.
 const Split& SplitOf(std::string_view line) {
-  constexpr size_t kKept = 4;
+  constexpr size_t kKept = 12;
   thread_local std::array<Split, kKept> kept;
   thread_local size_t next = 0;
   for (const Split& split : kept) {
@@ -75,18 +74,26 @@ const Split& SplitOf(std::string_view line) {
 
 }  // namespace
 
-Word RawWord(std::string_view line, int n) {
+WordView RawWordView(std::string_view line, int n) {
   const Split& split = SplitOf(line);
   const size_t target = static_cast<size_t>(n < 0 ? -static_cast<int64_t>(n) : n);
-  Word word;
-  if (target >= split.words.size()) return word;
+  if (target >= split.words.size()) return {};
   auto [start, length] = split.words[target];
-  word.text.assign(n < 0 ? line.substr(start) : line.substr(start, length));
-  word.start = static_cast<int>(start) + 1;
+  return {n < 0 ? line.substr(start) : line.substr(start, length), static_cast<int>(start) + 1};
+}
+
+Word RawWord(std::string_view line, int n) {
+  WordView view = RawWordView(line, n);
+  Word word{std::string(view.text), view.start};
   if (n == 0) {
     for (char& ch : word.text) ch = LowerChar1251(ch);
   }
   return word;
+}
+
+int WordCount(std::string_view line) {
+  const size_t words = SplitOf(line).words.size();
+  return words == 0 ? 0 : static_cast<int>(words) - 1;
 }
 
 }  // namespace kestrix

@@ -16,4 +16,15 @@ struct Word {
 // start 0.
 Word RawWord(std::string_view line, int n);
 
+// The same word as a view into `line`, without copying and without lower-casing word 0;
+// valid while `line` is.
+struct WordView {
+  std::string_view text;
+  int start = 0;
+};
+WordView RawWordView(std::string_view line, int n);
+
+// How many words follow word 0.
+int WordCount(std::string_view line);
+
 }  // namespace kestrix

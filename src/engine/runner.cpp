@@ -101,6 +101,16 @@ void TScanThread::SetLines(std::vector<std::string> lines) {
   auto shared = std::make_shared<const std::vector<std::string>>(std::move(lines));
   std::lock_guard lock(linesMutex_);
   allLines_ = std::move(shared);
+  ++linesVersion_;
+}
+
+const std::vector<std::string>& TScanThread::CurrentLines() {
+  const uint64_t version = linesVersion_.load();
+  if (version != linesVersionSeen_) {
+    lines_ = LinesSnapshot();
+    linesVersionSeen_ = version;
+  }
+  return *lines_;
 }
 
 std::shared_ptr<const std::vector<std::string>> TScanThread::LinesSnapshot() const {
@@ -225,7 +235,7 @@ TScanThread::Step TScanThread::RunPass() {
     if (auto next = StoppedOrIdle()) return *next;
     env_.desktop.clock().YieldOnce();
     LineIndex = 0;
-    while (LineIndex < static_cast<int32_t>(LinesSnapshot()->size())) {
+    while (LineIndex < static_cast<int32_t>(CurrentLines().size())) {
       Step next = ExecuteLine();
       if (next != Step::NextLine) {
         if (next == Step::PassStart) break;
@@ -248,9 +258,9 @@ TScanThread::Step TScanThread::ExecuteLine() {
     if (Step next = AfterPause(); next != Step::NextLine) return next;
   }
   ShowTimerRow();
-  lines_ = LinesSnapshot();
-  if (LineIndex < 0 || LineIndex >= static_cast<int32_t>(lines_->size())) return Step::PassStart;
-  ScannedLine = (*lines_)[LineIndex];
+  const std::vector<std::string>& lines = CurrentLines();
+  if (LineIndex < 0 || LineIndex >= static_cast<int32_t>(lines.size())) return Step::PassStart;
+  ScannedLine = lines[LineIndex];
   return RunScannedLine();
 }
 

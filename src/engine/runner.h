@@ -174,6 +174,8 @@ class TScanThread : public RunnerContext {
   std::shared_ptr<const std::vector<std::string>> LinesSnapshot() const;
   // The lines of the current line's snapshot (valid while a command runs).
   const std::vector<std::string>& Lines() const { return *lines_; }
+  // The runner's own snapshot of the lines, renewed when they have changed.
+  const std::vector<std::string>& CurrentLines();
 
   void SetWorkProcess(platform::ProcessRef process);
   platform::ProcessRef WorkProcess() const;
@@ -236,6 +238,9 @@ class TScanThread : public RunnerContext {
   mutable std::mutex linesMutex_;
   std::shared_ptr<const std::vector<std::string>> allLines_;
   std::shared_ptr<const std::vector<std::string>> lines_;
+  // Counts the changes of the lines, so the runner takes a new snapshot only after one.
+  std::atomic<uint64_t> linesVersion_{0};
+  uint64_t linesVersionSeen_ = 0;
   platform::ProcessRef workProcess_;
   LockedString fileName_;
 };

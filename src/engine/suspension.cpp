@@ -6,17 +6,16 @@
 namespace kestrix {
 
 Suspension::Ticket Suspension::Take() const {
-  std::lock_guard lock(mutex_);
-  return resumes_;
+  return resumes_.load();
 }
 
 void Suspension::Wait(Ticket ticket, SuspendPoint point) {
   std::unique_lock lock(mutex_);
-  if (resumes_ != ticket) return;
+  if (resumes_.load() != ticket) return;
   ++waitsEntered_;
   where_ = point;
   changed_.notify_all();
-  changed_.wait(lock, [&] { return resumes_ != ticket; });
+  changed_.wait(lock, [&] { return resumes_.load() != ticket; });
   where_ = SuspendPoint::None;
 }
 

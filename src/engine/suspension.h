@@ -3,6 +3,7 @@
 // runner takes a ticket before it tests whether it must suspend, and waits for a resume
 // issued after that ticket, so a resume sent while it is on its way into the wait is
 // never lost, and a resume sent while it was running does not cancel a later pause.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -34,7 +35,9 @@ class Suspension {
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  uint64_t resumes_ = 0;
+  // Changed only under the mutex, so a wait cannot miss it; read without it by Take,
+  // which every script line calls.
+  std::atomic<uint64_t> resumes_{0};
   uint64_t waitsEntered_ = 0;
   SuspendPoint where_ = SuspendPoint::None;
 };

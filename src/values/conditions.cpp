@@ -37,12 +37,6 @@ bool SyntaxError(TScanThread& runner, const std::string& text) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-int WordCount(const std::string& text) {
-  int n = 1;
-  while (RawWord(text, n).start != 0) ++n;
-  return n - 1;
-}
-
 // The words after `used`, each evaluated, joined by single blanks.
 std::string RemainingWords(ValueEvaluator& evaluator, TScanThread& runner,
                            const std::string& text, int used) {
@@ -106,10 +100,18 @@ bool Fold(TScanThread& runner, const std::string& chain) {
 
 bool Compare(const std::string& op, const std::string& left, const std::string& right) {
   auto l = ParseInt64(left), r = ParseInt64(right);
+  const bool numbers = l && r;
+  if (numbers && op != "<-" && op != "->") {
+    if (op == "<") return *l < *r;
+    if (op == ">") return *l > *r;
+    if (op == "<=") return *l <= *r;
+    if (op == ">=") return *l >= *r;
+    if (op == "=" || op == "==") return *l == *r;
+    return *l != *r;
+  }
   std::string a = Lower1251(left), b = Lower1251(right);
   if (op == "<-") return ContainsText(a, b);
   if (op == "->") return ContainsText(b, a);
-  bool numbers = l && r;
   if (op == "<") return numbers ? *l < *r : a < b;
   if (op == ">") return numbers ? *l > *r : a > b;
   if (op == "<=") return numbers ? *l <= *r : ContainsText(a, b);
@@ -202,7 +204,7 @@ bool ContainsText(const std::string& a, const std::string& b) {
 }
 
 bool EvalComparison(ValueEvaluator& evaluator, TScanThread& runner, std::string& text) {
-  std::string op = RawWord(text, 2).text;
+  const std::string op(RawWordView(text, 2).text);
   if (IsOperator(op)) return ValueComparison(evaluator, runner, text, op);
   if (Lower1251(RawWord(text, 1).text) != "lastmsg") return ColourTest(evaluator, runner, text);
   return LastMessageTest(evaluator, runner, text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/cp1251.h"
 #include "base/numbers.h"
 #include "base/words.h"
 #include "values/calc_expression.h"
@@ -25,6 +26,16 @@ bool Substitutes(EvalMode mode, int n) {
     default:
       return true;
   }
+}
+
+// The mode of a command word as written (any case), without building a string: the
+// words that choose a mode are short.
+EvalMode ModeForCommandWord(std::string_view word) {
+  constexpr size_t kLongest = 16;
+  if (word.size() > kLongest) return EvalMode::Full;
+  char lower[kLongest];
+  for (size_t i = 0; i < word.size(); ++i) lower[i] = LowerChar1251(word[i]);
+  return ModeForCommand(std::string_view(lower, word.size()));
 }
 
 // A parameter wholly enclosed in one pair of double quotes loses them.
@@ -52,7 +63,7 @@ std::string ValueEvaluator::EvalWord(TScanThread& runner, const std::string& lin
   Word word = RawWord(line, n);
   wordStart = word.start;
   if (word.start == 0 || n == 0) return word.text;
-  EvalMode mode = ModeForCommand(RawWord(line, 0).text);
+  EvalMode mode = ModeForCommandWord(RawWordView(line, 0).text);
   if (!Substitutes(mode, n)) return word.text;
   return Substitute(runner, std::move(word.text), mode, n);
 }

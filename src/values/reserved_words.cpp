@@ -1,6 +1,7 @@
 #include "values/reserved_words.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/cp1251.h"
 #include "base/script_error.h"
@@ -108,9 +109,61 @@ EvalMode ModeForCommand(std::string_view c) {
   return EvalMode::Full;
 }
 
-ReservedWordTable::ReservedWordTable() = default;
+namespace {
+
+uint64_t NextStamp() {
+  static std::atomic<uint64_t> stamps{0};
+  return ++stamps;
+}
+
+// The last few texts of each thread in which no name occurs: a script line's parameters
+// come round again and again, and most hold no reserved word.
+struct NamelessText {
+  std::string text;
+  uint64_t stamp = 0;
+  bool hashPrefix = false;
+};
+constexpr size_t kNamelessKept = 16;
+thread_local std::array<NamelessText, kNamelessKept> namelessTexts;
+thread_local size_t nextNameless = 0;
+
+}  // namespace
+
+ReservedWordTable::ReservedWordTable() : stamp_(NextStamp()) {}
+
+bool ReservedWordTable::KnownToHoldNoName(const std::string& text, bool hashPrefix) const {
+  for (const NamelessText& kept : namelessTexts) {
+    if (kept.stamp == stamp_ && kept.hashPrefix == hashPrefix && kept.text == text) return true;
+  }
+  return false;
+}
+
+void ReservedWordTable::RememberHoldsNoName(const std::string& text, bool hashPrefix) const {
+  NamelessText& slot = namelessTexts[nextNameless];
+  nextNameless = (nextNameless + 1) % kNamelessKept;
+  slot.text = text;
+  slot.stamp = stamp_;
+  slot.hashPrefix = hashPrefix;
+}
+
+// Conservative: any occurrence of a registered name, standing alone or not, counts.
+bool ReservedWordTable::HoldsNoName(const std::string& lower, bool hashPrefix) const {
+  EntrySet candidates = Candidates(lower, hashPrefix);
+  for (size_t i = candidates._Find_first(); i < candidates.size(); i = candidates._Find_next(i)) {
+    std::string_view name = kReservedWords[i];
+    size_t pos = lower.find(name);
+    if (hashPrefix) {
+      while (pos != std::string::npos && (pos == 0 || lower[pos - 1] != '#')) {
+        pos = lower.find(name, pos + 1);
+      }
+    }
+    if (pos != std::string::npos) return false;
+  }
+  return true;
+}
 
 void ReservedWordTable::Register(int index, ReservedWordFn handler) {
+  stamp_ = NextStamp();
   size_t entry = static_cast<size_t>(index);
   handlers_.at(entry) = handler;
   std::string_view name = kReservedWords[entry];
@@ -140,7 +193,12 @@ ReservedWordTable::EntrySet ReservedWordTable::Candidates(const std::string& low
 
 void ReservedWordTable::Substitute(EvalContext& context, std::string& text) const {
   const bool hashPrefix = context.mode == EvalMode::ExecLike;
+  if (KnownToHoldNoName(text, hashPrefix)) return;
   std::string lower = Lower1251(text);
+  if (HoldsNoName(lower, hashPrefix)) {
+    RememberHoldsNoName(text, hashPrefix);
+    return;
+  }
   EntrySet candidates = Candidates(lower, hashPrefix);
   for (size_t i = candidates._Find_first(); i < candidates.size(); i = candidates._Find_next(i)) {
     int index = static_cast<int>(i);

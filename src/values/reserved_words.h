@@ -89,7 +89,15 @@ class ReservedWordTable {
   // The registered entries that can stand alone somewhere in the text: those whose first
   // letter begins a word there. Most parameters hold none, and are done at once.
   EntrySet Candidates(const std::string& lower, bool hashPrefix) const;
+  // True when no registered name occurs anywhere in the text, so that substitution
+  // leaves it as it is whatever the state of the script.
+  bool HoldsNoName(const std::string& lower, bool hashPrefix) const;
+  bool KnownToHoldNoName(const std::string& text, bool hashPrefix) const;
+  void RememberHoldsNoName(const std::string& text, bool hashPrefix) const;
   std::array<ReservedWordFn, kReservedWordCount> handlers_{};
+  // Changes with every registration, so that what was remembered of a text under the
+  // old handlers (or another table's) is not used.
+  uint64_t stamp_ = 0;
   std::array<EntrySet, 256> byFirstChar_{};
 };
 
