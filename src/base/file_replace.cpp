@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
@@ -44,9 +45,15 @@ bool WriteAndClose(std::FILE* file, std::string_view content) {
 
 }  // namespace
 
+// The process number in the name keeps two programs that save the same file at once from
+// writing into one temporary file.
 fs::path TemporaryPathFor(const fs::path& target) {
   fs::path temporary = target;
-  temporary += ".kxtmp";
+#ifdef _WIN32
+  temporary += ".kxtmp" + std::to_string(_getpid());
+#else
+  temporary += ".kxtmp" + std::to_string(getpid());
+#endif
   return temporary;
 }
 

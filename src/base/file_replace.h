@@ -16,7 +16,8 @@ enum class ReplaceOutcome {
 
 ReplaceOutcome ReplaceFileAtomically(const std::filesystem::path& target, std::string_view content);
 
-// The temporary file that ReplaceFileAtomically writes beside `target`.
+// The temporary file that ReplaceFileAtomically writes beside `target`: its name with
+// ".kxtmp" and the process number added.
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
 
 // A file name given as UTF-8 text (the command line, the interface) as a path.
