@@ -16,7 +16,7 @@ const char* const kUsageText =
     "  --empty-line-delay TEXT  delay for empty lines (default 0)\n"
     "  --script N=FILE          load another script into slot N (0 to 98)\n"
     "  --procs FILE             load the procedure file (slot 99)\n"
-    "  --settings FILE          read a settings file\n"
+    "  --settings FILE          read a settings file (the options below win)\n"
     "  --timeout SECONDS        stop the run after this time\n";
 
 namespace {
@@ -74,6 +74,7 @@ bool ApplyOption(const std::string& name, const std::string& value, CliOptions& 
       return false;
     }
     options.output = value;
+    options.outputGiven = true;
   } else {
     error = "unknown option " + name;
     return false;

@@ -21,6 +21,7 @@ struct CliOptions {
   std::string tracePath;
   std::string language;  // "" for the built-in texts
   std::string output = "box";
+  bool outputGiven = false;  // --output was on the command line
   std::optional<std::string> lineDelay;
   std::optional<std::string> emptyLineDelay;
   std::map<int, std::string> scripts;  // slot -> file, the procedure file in slot 99

@@ -11,6 +11,7 @@
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "cli/console_host.h"
+#include "cli/headless_settings.h"
 #include "cli/script_source.h"
 #include "values/eval_word.h"
 #include "engine/options.h"
@@ -98,7 +99,8 @@ int Watch(const CliOptions& options, RunnerTable& table, Clock& clock) {
 }  // namespace
 
 int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
-                RunnerServices& services, std::ostream& out, std::ostream& err) {
+                RunnerServices& services, std::ostream& out, std::ostream& err,
+                const Settings* settings) {
   std::string error;
   auto lines = ReadScriptFile(options.scriptPath, error);
   if (!lines) {
@@ -106,7 +108,8 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
     return kExitUsage;
   }
   RunnerOptions runnerOptions;
-  ApplyOutput(options.output, runnerOptions);
+  if (settings) ApplySettingsToRun(*settings, runnerOptions, services.mouse);
+  if (!settings || options.outputGiven) ApplyOutput(options.output, runnerOptions);
   runnerOptions.decimalSeparator = UserDecimalSeparator();
   if (options.emptyLineDelay) runnerOptions.SetEmptyLineDelayText(*options.emptyLineDelay);
   std::string lineDelay = options.lineDelay.value_or(runnerOptions.LineDelayText());

@@ -1,12 +1,17 @@
 // kestrix-run: runs a script file to its end without a window.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
+#include "base/cp1251.h"
+#include "base/file_replace.h"
 #include "base/message_catalog.h"
 #include "cli/cli_options.h"
 #include "cli/headless_session.h"
+#include "cli/headless_settings.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/trace_writer.h"
@@ -45,6 +50,21 @@ std::unique_ptr<kestrix::sim::SimDesktop> MakeDesktop(const CliOptions& options,
                                                     std::move(trace));
 }
 
+// A settings file named on the command line must be there; a malformed value in it is
+// reported and keeps its default, as the program does.
+std::optional<kestrix::Settings> ReadSettings(const std::string& path, std::string& error) {
+  kestrix::SettingsFile file = kestrix::LoadSettingsFile(kestrix::PathFromUtf8(path));
+  if (file.state != kestrix::IniFileState::Read) {
+    error = "cannot read settings file " + path;
+    return std::nullopt;
+  }
+  for (const kestrix::SettingsProblem& problem : file.problems) {
+    std::cerr << "kestrix-run: " << path << ": " << kestrix::Cp1251ToUtf8(problem.Describe())
+              << '\n';
+  }
+  return std::move(file.settings);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,8 +76,17 @@ int main(int argc, char** argv) {
     std::cout << kestrix::kUsageText;
     return kestrix::kExitDone;
   }
+  std::optional<kestrix::Settings> settings;
   if (!options->settingsPath.empty()) {
-    return UsageError("--settings: reading a settings file is not supported by this version yet");
+    settings = ReadSettings(options->settingsPath, error);
+    if (!settings) {
+      std::cerr << "kestrix-run: " << error << '\n';
+      return kestrix::kExitUsage;
+    }
+    if (options->language.empty()) {
+      options->language = kestrix::LanguageCodeFromSettings(settings->kestrix.language,
+                                                            kestrix::UserLocaleName());
+    }
   }
   if (!options->tracePath.empty() && options->desktop != "sim" && !options->desktop.empty()) {
     return UsageError("--trace works only with the simulated desktop");
@@ -73,5 +102,6 @@ int main(int argc, char** argv) {
   // The script's array files are real files that other runs may use at the same time.
   desktop->UseSystemLocks(true);
   kestrix::RunnerServices services;
-  return kestrix::RunHeadless(*options, *desktop, services, std::cout, std::cerr);
+  return kestrix::RunHeadless(*options, *desktop, services, std::cout, std::cerr,
+                              settings ? &*settings : nullptr);
 }

@@ -236,4 +236,27 @@ TEST_F(KestrixRunTest, TwoRunsTakeTurnsOnOneArrayFile) {
   EXPECT_EQ(torn, 0) << "reads that saw no whole table, of " << 2 * kRounds;
 }
 
+TEST_F(KestrixRunTest, SettingsFileChoosesLanguageAndOptions) {
+  fs::path script = Write("unknown.txt", "abc\r\nmsg after\r\nend_script\r\n");
+  fs::path ini = Write("kestrix.ini",
+                       "[Kestrix]\r\nLanguage=4\r\nSaveOnExit=yes\r\n[Script]\r\n"
+                       "ScriptDelayDef=0\r\n");
+  RunResult r = Run({"--settings", ini.string(), script.string()});
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(r.out, "Unrecognized command: abc\n");
+  EXPECT_NE(r.err.find("SaveOnExit=yes is not 0 or 1"), std::string::npos) << r.err;
+  Write("kestrix.ini", "[Kestrix]\r\nLanguage=0\r\n[Script]\r\nScriptDelayDef=0\r\n");
+  r = Run({"--settings", ini.string(), script.string()});
+  EXPECT_EQ(r.out, "Неопознанная команда: abc\n");  // the built-in texts stay
+
+  Write("kestrix.ini", "[Kestrix]\r\nLanguage=4\r\nStopUnknownCommand=0\r\n");
+  r = Run({"--settings", ini.string(), "--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "after\n");
+
+  r = Run({"--settings", (dir_ / "none.ini").string(), script.string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("none.ini"), std::string::npos) << r.err;
+}
+
 }  // namespace
