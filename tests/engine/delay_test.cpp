@@ -36,9 +36,9 @@ TEST_F(DelayTest, WaitLastsExactlyItsDelay) {
     const char* delay;
     uint64_t ms;
   };
-  const Case cases[] = {{"", 0},           {"0", 0},          {"1", 1},
-                        {"2500", 2500},    {"3S", 3000},      {"2min", 120000},
-                        {"1hour", 3600000}, {"-10", 1}};
+  // Hours are read by ParseDelayMs above; a wait of one would take millions of polls here.
+  const Case cases[] = {{"", 0},        {"0", 0},         {"1", 1},           {"2500", 2500},
+                        {"3S", 3000},   {"2min", 120000}, {"-10", 1}};
   for (const Case& c : cases) {
     EngineHarness h;
     uint64_t start = h.virtualClock.NowMs();
