@@ -2,7 +2,9 @@
 // directly on the simulated desktop.
 #include <gtest/gtest.h>
 
+#include "app/runner_services.h"
 #include "base/script_error.h"
+#include "engine/command_table.h"
 #include "inspect/memory/memory_access.h"
 #include "inspect/memory/memory_commands.h"
 #include "values_fixture.h"
@@ -84,6 +86,18 @@ TEST_F(ModuleFunctionsTest, ProcessInfoListsTheModules) {
   EXPECT_EQ(dll.EntryPoint, 140668768878608u);
   EXPECT_EQ(dll.ImageSize, 0xFFFFFFFFu);
   EXPECT_EQ(memory::GetProcessInfo(desktop, 9999).Modules.Count, 0);
+}
+
+// The program and kestrix-run get the memory commands and functions with everything else.
+TEST(MemoryWiringTest, TheProgramsRunnersHaveTheMemoryCommandsAndFunctions) {
+  RunnerServices services;
+  for (const char* word : {"readmem", "writemem"}) {
+    EXPECT_NE(services.commands[static_cast<size_t>(CommandIndex(word))], nullptr) << word;
+  }
+  for (const char* name :
+       {"moduleaddress", "relativeaddress2absolute", "absoluteaddress2relative"}) {
+    EXPECT_NE(services.evaluator.words().Handler(ReservedWordIndex(name)), nullptr) << name;
+  }
 }
 
 }  // namespace
