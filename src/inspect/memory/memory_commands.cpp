@@ -84,10 +84,13 @@ std::optional<std::string> ReadValue(TScanThread& runner) {
   std::optional<uint64_t> address = Address(runner);
   std::optional<MemType> type = memory::TypeOfWord(EvalWord(runner, 3));
   if (!address || !type) return std::nullopt;
+  // A text takes its size from word 4 and its module from word 5; other types have their
+  // module in word 4.
   size_t size = memory::SizeOf(*type);
-  std::string module = EvalWord(runner, 4);
+  std::string fourth = EvalWord(runner, 4);
+  std::string module = fourth;
   if (*type == MemType::Text) {
-    std::optional<int64_t> asked = ParseInt64(module);
+    std::optional<int64_t> asked = ParseInt64(fourth);
     if (!asked || *asked < 1) return std::nullopt;
     size = static_cast<size_t>(std::min<int64_t>(*asked, memory::kMaxText));
     module = EvalWord(runner, 5);

@@ -1,11 +1,11 @@
 #include "platform/posix/process_memory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <dirent.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -108,7 +108,7 @@ size_t Transfer(PosixProcessHandle& handle, uint64_t address, void* local, size_
   return done;
 }
 
-uint64_t Little(const unsigned char* p, size_t n) {
+uint64_t Little(const uint8_t* p, size_t n) {
   uint64_t v = 0;
   for (size_t i = n; i-- > 0;) v = (v << 8) | p[i];
   return v;
@@ -116,35 +116,39 @@ uint64_t Little(const unsigned char* p, size_t n) {
 
 // The entry point of an ELF image mapped at base: absolute in an executable of fixed
 // address, relative to the load address in a position-independent one.
-uint64_t ElfEntry(const unsigned char* h, uint64_t base) {
-  bool is64 = h[4] == 2;
-  uint64_t type = Little(h + 16, 2);
-  uint64_t entry = is64 ? Little(h + 24, 8) : Little(h + 24, 4);
+uint64_t ElfEntry(const uint8_t* h, size_t size, uint64_t base) {
   constexpr uint64_t kDynamic = 3;
-  return type == kDynamic ? base + entry : entry;
+  bool is64 = h[4] == 2;
+  if (size < (is64 ? 32u : 28u)) return 0;
+  uint64_t entry = is64 ? Little(h + 24, 8) : Little(h + 24, 4);
+  return Little(h + 16, 2) == kDynamic ? base + entry : entry;
 }
 
 // A PE image (a Windows program under Wine) keeps its entry as an offset from the base.
-uint64_t PeEntry(PosixProcessHandle& handle, const unsigned char* h, uint64_t base) {
-  uint64_t peAt = Little(h + 0x3C, 4);
-  unsigned char pe[44] = {};
-  if (peAt > 4096 || Transfer(handle, base + peAt, pe, sizeof pe, false) != sizeof pe) return 0;
-  if (std::memcmp(pe, "PE\0\0", 4) != 0) return 0;
-  uint64_t rva = Little(pe + 24 + 16, 4);
+uint64_t PeEntry(const uint8_t* h, size_t size, uint64_t base) {
+  if (size < 0x40) return 0;
+  uint64_t pe = Little(h + 0x3C, 4);
+  constexpr uint64_t kEntryField = 24 + 16;  // signature, file header, then the field
+  if (pe + kEntryField + 4 > size || std::memcmp(h + pe, "PE\0\0", 4) != 0) return 0;
+  uint64_t rva = Little(h + pe + kEntryField, 4);
   return rva ? base + rva : 0;
 }
 
 uint64_t EntryPoint(PosixProcessHandle& handle, uint64_t base) {
-  unsigned char h[64] = {};
-  if (Transfer(handle, base, h, sizeof h, false) != sizeof h) return 0;
-  if (std::memcmp(h,
-                  "\x7f"
-                  "ELF",
-                  4) == 0)
-    return ElfEntry(h, base);
-  if (h[0] == 'M' && h[1] == 'Z') return PeEntry(handle, h, base);
+  uint8_t header[kImageHeaderBytes] = {};
+  size_t size = Transfer(handle, base, header, sizeof header, false);
+  return ImageEntry(header, size, base);
+}
+
+}  // namespace
+
+uint64_t ImageEntry(const uint8_t* header, size_t size, uint64_t base) {
+  if (size >= 5 && std::memcmp(header, "\177ELF", 4) == 0) return ElfEntry(header, size, base);
+  if (size >= 2 && header[0] == 'M' && header[1] == 'Z') return PeEntry(header, size, base);
   return 0;
 }
+
+namespace {
 
 std::string FileNameOf(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -251,11 +255,7 @@ int ProcessMemory::ProcessBits(const platform::ProcessRef& process) {
   std::ifstream exe(ProcPath(handle->ProcessId(), "exe"), std::ios::binary);
   exe.read(reinterpret_cast<char*>(h), sizeof h);
   bits = 0;
-  if (exe && std::memcmp(h,
-                         "\x7f"
-                         "ELF",
-                         4) == 0)
-    bits = h[4] == 1 ? 32 : h[4] == 2 ? 64 : 0;
+  if (exe && std::memcmp(h, "\177ELF", 4) == 0) bits = h[4] == 1 ? 32 : h[4] == 2 ? 64 : 0;
   handle->bits = bits;
   return bits;
 }
@@ -275,7 +275,9 @@ std::vector<platform::ProcessInfo> ProcessMemory::Processes() {
   if (!proc) return list;
   while (dirent* entry = readdir(proc)) {
     std::string_view name = entry->d_name;
-    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    bool digits = !name.empty() && std::all_of(name.begin(), name.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) continue;
     auto pid = static_cast<uint32_t>(std::stoul(std::string(name)));
     list.push_back({pid, Utf8ToCp1251(ExeNameOf(pid))});
   }

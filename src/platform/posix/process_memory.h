@@ -50,6 +50,12 @@ class ProcessMemory {
   Transport transport_;
 };
 
+// The entry point of an executable image from the first bytes mapped at its base: an
+// ELF file's (a Linux program or library) or a PE file's (a Windows program under Wine).
+// 0 for anything else, or when the header is cut short.
+inline constexpr size_t kImageHeaderBytes = 512;
+uint64_t ImageEntry(const uint8_t* header, size_t size, uint64_t base);
+
 // One line of /proc/PID/maps.
 struct MapsLine {
   uint64_t start = 0;

@@ -148,6 +148,41 @@ INSTANTIATE_TEST_SUITE_P(Transports, ProcessMemoryTest,
                                                                                        : "MemFile";
                          });
 
+// Headers laid out as the formats have them; the rest of each image is zeros.
+std::vector<uint8_t> Image(std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> parts) {
+  std::vector<uint8_t> bytes(posix::kImageHeaderBytes, 0);
+  for (const auto& [at, part] : parts) std::copy(part.begin(), part.end(), bytes.begin() + at);
+  return bytes;
+}
+
+TEST(ImageEntryTest, EntryPointsOfElfAndPeImages) {
+  const std::vector<uint8_t> elf64 = {0x7f, 'E', 'L', 'F', 2};
+  const std::vector<uint8_t> elf32 = {0x7f, 'E', 'L', 'F', 1};
+  const std::vector<uint8_t> dyn = {3, 0}, exec = {2, 0};
+  const std::vector<uint8_t> entry = {0x40, 0x10, 0, 0};
+  const std::vector<uint8_t> pe = {'P', 'E', 0, 0};
+  const uint64_t base = 0x7f0000000000;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> header;
+    size_t size;
+    uint64_t entry;
+  } cases[] = {
+      {"position-independent ELF", Image({{0, elf64}, {16, dyn}, {24, entry}}), 512, base + 0x1040},
+      {"ELF at a fixed address", Image({{0, elf64}, {16, exec}, {24, entry}}), 512, 0x1040},
+      {"32-bit ELF", Image({{0, elf32}, {16, exec}, {24, entry}}), 512, 0x1040},
+      {"PE", Image({{0, {'M', 'Z'}}, {0x3C, {0x80}}, {0x80, pe}, {0x80 + 40, entry}}), 512,
+       base + 0x1040},
+      {"PE without its signature", Image({{0, {'M', 'Z'}}, {0x3C, {0x80}}}), 512, 0},
+      {"PE header beyond what was read", Image({{0, {'M', 'Z'}}, {0x3C, {0xF0, 1}}}), 512, 0},
+      {"ELF cut short", Image({{0, elf64}, {16, exec}, {24, entry}}), 20, 0},
+      {"neither", Image({{0, {1, 2, 3}}}), 512, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(posix::ImageEntry(c.header.data(), c.size, base), c.entry) << c.what;
+  }
+}
+
 // Mappings of one file are one module; anonymous memory and the kernel's pseudo files are
 // none.
 TEST(GroupModulesTest, GroupsFileMappingsByPath) {
