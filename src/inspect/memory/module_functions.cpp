@@ -16,7 +16,7 @@ namespace {
 
 using functions::Inserted;
 
-// Process ids stay below this; a greater number is a window handle.
+// A number above this is first taken as a window handle.
 constexpr int64_t kHighestProcessId = 32000;
 
 int64_t Number(const std::vector<std::string>& words, size_t i) {
@@ -24,11 +24,15 @@ int64_t Number(const std::vector<std::string>& words, size_t i) {
 }
 
 // The process word when given, else the work window's process of the script read from.
+// Process ids above 32000 are common on Linux, so a large number that is no window's
+// handle is taken as a process id after all.
 uint32_t ProcessOf(ReservedCall& call, const std::vector<std::string>& words, size_t i) {
   if (i >= words.size()) return call.target.WorkProcessId.load();
   int64_t n = Number(words, i);
   platform::Desktop& desktop = call.context.runner.env().desktop;
-  if (n > kHighestProcessId) return desktop.WindowProcessId(static_cast<platform::Hwnd>(n));
+  if (n > kHighestProcessId) {
+    if (uint32_t pid = desktop.WindowProcessId(static_cast<platform::Hwnd>(n))) return pid;
+  }
   return static_cast<uint32_t>(n);
 }
 

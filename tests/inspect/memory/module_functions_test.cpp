@@ -13,7 +13,8 @@ namespace kestrix::testing {
 namespace {
 
 // The work process 4242 has client.exe at 0x400000 (4194304); process 5150, behind the
-// window 40000, has ntdll.dll at 0x7ff000000000 (140668768878592).
+// window 40000, has ntdll.dll at 0x7ff000000000 (140668768878592); process 40001 has
+// no window.
 constexpr const char* kScenario = R"({
   "windows": [{"handle": 40000, "class": "Notepad", "pid": 5150}],
   "processes": [
@@ -22,7 +23,9 @@ constexpr const char* kScenario = R"({
     {"pid": 5150, "name": "notepad.exe",
      "modules": [{"name": "notepad.exe", "base": 65536, "size": 4096},
                  {"name": "ntdll.dll", "base": 140668768878592, "size": 8589934592,
-                  "path": "C:\\Windows\\ntdll.dll", "entry": 140668768878608}]}]
+                  "path": "C:\\Windows\\ntdll.dll", "entry": 140668768878608}]},
+    {"pid": 40001, "name": "late.exe",
+     "modules": [{"name": "late.exe", "base": 131072, "size": 4096}]}]
 })";
 
 class ModuleFunctionsTest : public ValuesTest {
@@ -53,9 +56,10 @@ TEST_F(ModuleFunctionsTest, AddressesRelativeToAModule) {
       {"moduleaddress (ntdll.dll, 5150)", "140668768878592"},
       {"moduleaddress (ntdll.dll, 40000)", "140668768878592"},
       {"relativeaddress2absolute (ntdll.dll, 0x20, 40000)", "140668768878624"},
-      {"moduleaddress (ntdll.dll)", "0"},         // not in the work process
-      {"moduleaddress (client.exe, 9999)", "0"},  // no such process
-      {"moduleaddress", "moduleaddress"},         // no argument list: the name stays
+      {"moduleaddress (late.exe, 40001)", "131072"},  // no window 40001: a process id
+      {"moduleaddress (ntdll.dll)", "0"},             // not in the work process
+      {"moduleaddress (client.exe, 9999)", "0"},      // no such process
+      {"moduleaddress", "moduleaddress"},             // no argument list: the name stays
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Value(c.word), c.value) << c.word;

@@ -72,14 +72,17 @@ TEST_F(RealChildScriptTest, ReadmemAndWritememRoundTripInTheChild) {
 
 TEST_F(RealChildScriptTest, ModuleAddressesOfTheChild) {
   std::string offset = Hex(child.address - child.base);
-  Lines boxes = Run({"set #base moduleaddress(kestrix_memory_child)",
-                     "readmem #v " + offset + " b kestrix_memory_child",
-                     "set #rel absoluteaddress2relative(kestrix_memory_child " +
-                         std::to_string(child.address) + ")",
-                     "msg #base #v #rel"});
+  Lines boxes =
+      Run({"set #base moduleaddress(kestrix_memory_child)",
+           "readmem #v " + offset + " b kestrix_memory_child",
+           "set #rel absoluteaddress2relative(kestrix_memory_child " +
+               std::to_string(child.address) + ")",
+           // by process id, which may lie above 32000 on Linux
+           "set #byid moduleaddress(kestrix_memory_child " + std::to_string(child.Pid()) + ")",
+           "msg #base #v #rel #byid"});
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0],
-            std::to_string(child.base) + " 16 " + std::to_string(child.address - child.base));
+  std::string base = std::to_string(child.base);
+  EXPECT_EQ(boxes[0], base + " 16 " + std::to_string(child.address - child.base) + " " + base);
 }
 
 }  // namespace
