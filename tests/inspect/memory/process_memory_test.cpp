@@ -2,6 +2,8 @@
 #include "platform/posix/process_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -137,6 +139,34 @@ TEST_P(ProcessMemoryTest, TheProcessListNamesTheChild) {
       std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.pid == child.Pid(); });
   ASSERT_NE(it, list.end());
   EXPECT_EQ(it->exeName, kChildName);
+}
+
+// Another user's process is refused at the open, with the kernel's reason. As root, a
+// forked child gives up its rights and tries to reach this process; otherwise this process
+// tries to reach init, which belongs to root.
+TEST(ProcessMemoryRefusalTest, AnotherUsersProcessIsRefusedWithAReason) {
+  auto refused = [](uint32_t pid) {
+    ProcessMemory memory;
+    return !memory.OpenProcess(access::kVmRead, pid) &&
+           ProcessMemory::LastOpenError().find("refuses access") != std::string::npos;
+  };
+  if (geteuid() != 0) {
+    EXPECT_TRUE(refused(1)) << ProcessMemory::LastOpenError();
+    return;
+  }
+  auto parent = static_cast<uint32_t>(getpid());
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    bool dropped =
+        setresgid(kNobody, kNobody, kNobody) == 0 && setresuid(kNobody, kNobody, kNobody) == 0;
+    _exit(!dropped ? 2 : refused(parent) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the open was not refused; 2: the rights stayed";
 }
 
 // Every test runs with the process_vm calls and with /proc/PID/mem alone.
