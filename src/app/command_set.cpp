@@ -1,6 +1,7 @@
 #include "app/command_set.h"
 
 #include "engine/engine_commands.h"
+#include "inspect/memory/memory_commands.h"
 #include "input/key_commands.h"
 #include "input/recorder_commands.h"
 
@@ -10,6 +11,7 @@ CommandHandlers AllCommandHandlers() {
   CommandHandlers commands = DefaultCommandHandlers();
   RegisterKeyCommands(commands);
   RegisterRecorderCommands(commands);
+  RegisterMemoryCommands(commands);
   return commands;
 }
 

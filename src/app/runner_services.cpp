@@ -1,12 +1,14 @@
 #include "app/runner_services.h"
 
 #include "app/command_set.h"
+#include "inspect/memory/memory_commands.h"
 #include "values/reserved_words.h"
 
 namespace kestrix {
 
 RunnerServices::RunnerServices() : commands(AllCommandHandlers()) {
   setTargets.SetReservedWordIndex(ReservedWordIndex);
+  RegisterMemoryFunctions(evaluator.words());
 }
 
 RunnerEnvironment RunnerServices::MakeEnvironment(platform::Desktop& desktop, RunnerHost& host,

@@ -176,9 +176,11 @@ class ProcessHandle {
 using ProcessRef = std::shared_ptr<ProcessHandle>;
 
 struct ModuleInfo {
-  std::string name;
+  std::string name;  // the file name alone
   uint64_t base = 0;
   uint64_t size = 0;
+  std::string path;  // the full path; empty when unknown
+  uint64_t entry = 0;  // the entry point; 0 when unknown
 };
 
 struct ProcessInfo {

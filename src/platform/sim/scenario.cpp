@@ -346,6 +346,8 @@ void ReadModules(const Obj& p, ScenarioProcess& proc) {
     o.Text("name", m.name);
     o.U64("base", m.base);
     o.U64("size", m.size);
+    o.Text("path", m.path);
+    o.U64("entry", m.entry);
     proc.modules.push_back(m);
   }
 }
