@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "base/file_replace.h"
 #include "base/numbers.h"
+#include "base/script_path.h"
 #include "base/words.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
@@ -149,16 +151,6 @@ std::string ResolvePath(TScanThread& runner, const std::string& name) {
   std::string folder = runner.env().options.ProgramFolder();
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += kSeparator;
   return folder + "Scripts" + kSeparator + name;
-}
-
-// Script texts are code page 1251, the file system wants UTF-8. Scripts written for the
-// system's own desktop separate folders with backslashes; elsewhere they become slashes.
-fs::path FileSystemPath(const std::string& path1251) {
-  std::string utf8 = Cp1251ToUtf8(path1251);
-#ifndef _WIN32
-  std::replace(utf8.begin(), utf8.end(), '\\', '/');
-#endif
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 // Files of one name share one turn whatever their folder: the lock is named by the
@@ -326,32 +318,6 @@ std::optional<std::string> ArrayText(TScanThread& runner, const std::string& key
   return text;
 }
 
-enum class WriteOutcome { Written, NotCreated, Failed };
-
-// Writes a temporary file next to the target and renames it over the target, so that a
-// reader, or a failure half-way, never leaves a half-written table behind.
-WriteOutcome ReplaceFile(const fs::path& target, const std::string& text) {
-  fs::path temporary = target;
-  temporary += ".kxtmp";
-  std::error_code ignored;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return WriteOutcome::NotCreated;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, ignored);
-      return WriteOutcome::Failed;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, target, error);
-  if (!error) return WriteOutcome::Written;
-  fs::remove(temporary, ignored);
-  return WriteOutcome::Failed;
-}
-
 void SaveArray(TScanThread& runner) {
   std::string line = runner.ScannedLine;
   const FileWord file = FindFileWord(runner, line, true);
@@ -366,13 +332,14 @@ void SaveArray(TScanThread& runner) {
   std::error_code ignored;
   // The program's Scripts folder may not exist yet (kestrix-run makes none).
   if (IsBareName(file.name)) fs::create_directories(target.parent_path(), ignored);
-  WriteOutcome outcome;
+  ReplaceOutcome outcome;
   {
     std::unique_ptr<platform::NamedLock> turn = TakeFileTurn(runner, path);
     if (!turn) return;
-    outcome = ReplaceFile(target, *text);
+    // A reader, or a failure half-way, never leaves a half-written table behind.
+    outcome = ReplaceFileContents(target, *text);
   }
-  if (outcome == WriteOutcome::Failed) LogEvent(runner, "Ops...");
+  if (outcome == ReplaceOutcome::Failed) LogEvent(runner, "Ops...");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,96 @@
+#include "base/file_replace.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace kestrix {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough tries to step past leftovers of earlier crashes and every concurrent writer.
+constexpr int kNameTries = 1000;
+
+#ifdef _WIN32
+int OpenNew(const fs::path& path) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int WriteSome(int fd, const char* data, size_t size) {
+  return _write(fd, data, static_cast<unsigned>(size));
+}
+bool FlushToDisk(int fd) {
+  return _commit(fd) == 0;
+}
+int CloseFile(int fd) {
+  return _close(fd);
+}
+#else
+int OpenNew(const fs::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+ssize_t WriteSome(int fd, const char* data, size_t size) {
+  return ::write(fd, data, size);
+}
+bool FlushToDisk(int fd) {
+  return ::fsync(fd) == 0;
+}
+int CloseFile(int fd) {
+  return ::close(fd);
+}
+#endif
+
+fs::path TemporaryName(const fs::path& target, int attempt) {
+  fs::path name = target;
+  if (attempt > 0) name += "." + std::to_string(attempt);
+  name += ".kxtmp";
+  return name;
+}
+
+// Creates a temporary file that nobody else has open; -1 when none can be created.
+int CreateTemporary(const fs::path& target, fs::path& temporary) {
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    temporary = TemporaryName(target, attempt);
+    const int fd = OpenNew(temporary);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto written = WriteSome(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+ReplaceOutcome ReplaceFileContents(const fs::path& target, std::string_view bytes) {
+  fs::path temporary;
+  const int fd = CreateTemporary(target, temporary);
+  if (fd < 0) return ReplaceOutcome::NotCreated;
+  bool ok = WriteAll(fd, bytes) && FlushToDisk(fd);
+  ok = CloseFile(fd) == 0 && ok;
+  std::error_code error;
+  if (ok) fs::rename(temporary, target, error);
+  if (ok && !error) return ReplaceOutcome::Written;
+  fs::remove(temporary, error);
+  return ReplaceOutcome::Failed;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,22 @@
+#pragma once
+// Replacing a file's whole content safely: the bytes go to a new temporary file in the
+// target's folder, are flushed to the disk, and the temporary file is then renamed over
+// the target. A reader sees the old file or the new one, never a part of either, and a
+// failure at any step leaves the old file (or no file) and no temporary file behind.
+#include <filesystem>
+#include <string_view>
+
+namespace kestrix {
+
+enum class ReplaceOutcome {
+  Written,
+  NotCreated,  // the temporary file could not be created (no folder, no rights)
+  Failed,      // writing, flushing or renaming failed
+};
+
+// Temporary files are named after the target with ".kxtmp" added, and a number before it
+// when that name is taken (a writer of the same file at the same time, or a file left by
+// a crash), so two writers never share one temporary file.
+ReplaceOutcome ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace kestrix
