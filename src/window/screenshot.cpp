@@ -20,6 +20,8 @@ using platform::Image;
 using platform::Rect;
 
 constexpr size_t kMinimumDigits = 3;
+// The settings file's numbers for the hot key's sources.
+constexpr int kWholeScreenType = 1, kWorkWindowType = 2, kActiveWindowType = 4;
 // A dated name moves on a second at a time; this many taken names in a row is no clock.
 constexpr int kDatedTries = 1000;
 
@@ -144,6 +146,28 @@ ScreenshotResult TakeScreenshotOrThrow(platform::Desktop& desktop,
 }
 
 }  // namespace
+
+ScreenshotSource SourceFromScreenType(int64_t screenType, ScreenshotSource formChoice) {
+  if (screenType == kWorkWindowType) return ScreenshotSource::WorkWindow;
+  if (screenType == kActiveWindowType) return ScreenshotSource::ActiveWindow;
+  return formChoice;
+}
+
+int ScreenTypeOf(ScreenshotSource source) {
+  switch (source) {
+    case ScreenshotSource::WorkWindow:
+      return kWorkWindowType;
+    case ScreenshotSource::ActiveWindow:
+      return kActiveWindowType;
+    case ScreenshotSource::WholeScreen:
+      break;
+  }
+  return kWholeScreenType;
+}
+
+std::string ClosedFolderText(const std::string& text) {
+  return !text.empty() && text.back() == '\\' ? text : text + "\\";
+}
 
 std::string FolderPart(const std::string& folder) {
   const size_t cut = folder.find_last_of("\\/:");

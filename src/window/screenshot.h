@@ -28,6 +28,16 @@ struct ScreenshotSettings {
   ScreenshotSource source = ScreenshotSource::WholeScreen;  // the "Сохранять скриншот..." choice
 };
 
+// The settings file keeps the choice as a number: 1 the whole screen, 2 the work window,
+// 4 the active window. Reading, 2 and 4 choose their source and any other value leaves
+// the form's choice.
+ScreenshotSource SourceFromScreenType(int64_t screenType, ScreenshotSource formChoice);
+int ScreenTypeOf(ScreenshotSource source);
+
+// The folder field's text once the user leaves it: a "\" is appended when it does not end
+// with one.
+std::string ClosedFolderText(const std::string& text);
+
 // The folder part of a folder text: everything up to and including the last "\", "/" or
 // ":"; empty when there is none.
 std::string FolderPart(const std::string& folder);

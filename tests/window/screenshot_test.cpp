@@ -130,6 +130,22 @@ TEST_F(ScreenshotTest, FolderPartEndsAtTheLastSeparator) {
   EXPECT_EQ(FolderPart("shots"), "");
 }
 
+TEST(ScreenshotSettingsTest, TheSettingsFileNumbersOfTheSources) {
+  using S = ScreenshotSource;
+  EXPECT_EQ(SourceFromScreenType(2, S::WholeScreen), S::WorkWindow);
+  EXPECT_EQ(SourceFromScreenType(4, S::WholeScreen), S::ActiveWindow);
+  // Other numbers, the whole screen's 1 and sums among them, keep the form's choice.
+  for (int64_t other : {0, 1, 3, 6, -2}) {
+    EXPECT_EQ(SourceFromScreenType(other, S::ActiveWindow), S::ActiveWindow) << other;
+  }
+  for (S s : {S::WholeScreen, S::WorkWindow, S::ActiveWindow}) {
+    EXPECT_EQ(SourceFromScreenType(ScreenTypeOf(s), S::WholeScreen), s);
+  }
+  EXPECT_EQ(ScreenTypeOf(S::WholeScreen), 1);
+  EXPECT_EQ(ClosedFolderText("C:\\shots"), "C:\\shots\\");
+  EXPECT_EQ(ClosedFolderText("C:\\shots\\"), "C:\\shots\\");
+}
+
 TEST_F(ScreenshotTest, WholeScreenIsSavedPixelForPixelAsNumberedBmps) {
   platform::Image screen;
   ASSERT_TRUE(desktop.CaptureScreen(desktop.ScreenRect(), screen));
