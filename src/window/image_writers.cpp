@@ -158,17 +158,17 @@ std::optional<std::string> EncodeBmp24(const platform::Image& image) {
   const uint64_t pixelBytes = stride * static_cast<uint64_t>(image.height);
   if (pixelBytes > UINT32_MAX - kBmpHeadersSize) return std::nullopt;
   std::string out;
-  out.reserve(kBmpHeadersSize + pixelBytes);
   PutBmpHeaders(out, image, static_cast<uint32_t>(pixelBytes));
-  const size_t padding = stride - static_cast<uint64_t>(image.width) * 3;
-  for (int32_t y = image.height - 1; y >= 0; --y) {
+  // Rows are written in place; the padding stays as the zeros of the resize.
+  out.resize(kBmpHeadersSize + pixelBytes, '\0');
+  char* row = out.data() + kBmpHeadersSize;
+  for (int32_t y = image.height - 1; y >= 0; --y, row += stride) {
     const uint32_t* pixel = &image.pixels[static_cast<size_t>(y) * image.width];
     for (int32_t x = 0; x < image.width; ++x, ++pixel) {
-      out += static_cast<char>(*pixel & 0xFF);
-      out += static_cast<char>((*pixel >> 8) & 0xFF);
-      out += static_cast<char>((*pixel >> 16) & 0xFF);
+      row[3 * x] = static_cast<char>(*pixel & 0xFF);
+      row[3 * x + 1] = static_cast<char>((*pixel >> 8) & 0xFF);
+      row[3 * x + 2] = static_cast<char>((*pixel >> 16) & 0xFF);
     }
-    out.append(padding, '\0');
   }
   return out;
 }
