@@ -164,6 +164,17 @@ TEST_F(PrintScreenTest, ARectangleOfAWindowByHandleUnderAPathWithBlanks) {
   EXPECT_EQ(p.At(2, 2), kYellow);
 }
 
+// Every word of the line is substituted, the fifth and the path too.
+TEST_F(PrintScreenTest, VariablesStandForEveryParameter) {
+  std::vector<int64_t> got =
+      Run({"set #w 4", "set #h 3", "set $name var shot.bmp", "printscreen 0 150 80 #w #h $name"});
+  EXPECT_EQ(got.back(), kPrintScreenSaved);
+  const DecodedPicture p = Read("var shot.bmp");
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.width, 4);
+  EXPECT_EQ(p.height, 3);
+}
+
 // Only the part of the rectangle that lies on the source is saved.
 TEST_F(PrintScreenTest, APartlyOutsideRectangleKeepsThePartOnTheSource) {
   // Width -1000 becomes the screen's width, which runs past the window's right edge.
