@@ -4,6 +4,7 @@
 #include "inspect/memory/memory_commands.h"
 #include "input/key_commands.h"
 #include "input/recorder_commands.h"
+#include "window/screenshot_command.h"
 
 namespace kestrix {
 
@@ -12,6 +13,7 @@ CommandHandlers AllCommandHandlers() {
   RegisterKeyCommands(commands);
   RegisterRecorderCommands(commands);
   RegisterMemoryCommands(commands);
+  window::RegisterScreenshotCommands(commands);
   return commands;
 }
 

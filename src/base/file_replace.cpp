@@ -1,75 +1,95 @@
 #include "base/file_replace.h"
 
-#include <cstdio>
+#include <fcntl.h>
+
+#include <cerrno>
 #include <string>
 #include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
-#include <process.h>
+#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
 
 namespace kestrix {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::FILE* OpenForWriting(const fs::path& path) {
+namespace fs = std::filesystem;
+
+// Enough tries to step past leftovers of earlier crashes and every concurrent writer.
+constexpr int kNameTries = 1000;
+
 #ifdef _WIN32
-  return _wfopen(path.c_str(), L"wb");
+int OpenNew(const fs::path& path) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int WriteSome(int fd, const char* data, size_t size) {
+  return _write(fd, data, static_cast<unsigned>(size));
+}
+bool FlushToDisk(int fd) {
+  return _commit(fd) == 0;
+}
+int CloseFile(int fd) {
+  return _close(fd);
+}
 #else
-  return std::fopen(path.c_str(), "wb");
+int OpenNew(const fs::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+ssize_t WriteSome(int fd, const char* data, size_t size) {
+  return ::write(fd, data, size);
+}
+bool FlushToDisk(int fd) {
+  return ::fsync(fd) == 0;
+}
+int CloseFile(int fd) {
+  return ::close(fd);
+}
 #endif
+
+fs::path TemporaryName(const fs::path& target, int attempt) {
+  fs::path name = target;
+  if (attempt > 0) name += "." + std::to_string(attempt);
+  name += ".kxtmp";
+  return name;
 }
 
-// Flushes the C library's buffer and then the system's, so that the rename below never
-// makes a file current whose bytes are still only in memory.
-bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
-#else
-  return fsync(fileno(file)) == 0;
-#endif
+// Creates a temporary file that nobody else has open; -1 when none can be created.
+int CreateTemporary(const fs::path& target, fs::path& temporary) {
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    temporary = TemporaryName(target, attempt);
+    const int fd = OpenNew(temporary);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
-// Writes and closes the file; false when any step fails.
-bool WriteAndClose(std::FILE* file, std::string_view content) {
-  bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  ok = FlushToDisk(file) && ok;
-  return std::fclose(file) == 0 && ok;
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto written = WriteSome(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
 }
 
 }  // namespace
 
-// The process number in the name keeps two programs that save the same file at once from
-// writing into one temporary file.
-fs::path TemporaryPathFor(const fs::path& target) {
-  fs::path temporary = target;
-#ifdef _WIN32
-  temporary += ".kxtmp" + std::to_string(_getpid());
-#else
-  temporary += ".kxtmp" + std::to_string(getpid());
-#endif
-  return temporary;
-}
-
-ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view content) {
-  const fs::path temporary = TemporaryPathFor(target);
-  std::FILE* file = OpenForWriting(temporary);
-  if (!file) return ReplaceOutcome::NotCreated;
-  std::error_code ignored;
-  if (!WriteAndClose(file, content)) {
-    fs::remove(temporary, ignored);
-    return ReplaceOutcome::Failed;
-  }
+ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view bytes) {
+  fs::path temporary;
+  const int fd = CreateTemporary(target, temporary);
+  if (fd < 0) return ReplaceOutcome::NotCreated;
+  bool ok = WriteAll(fd, bytes) && FlushToDisk(fd);
+  ok = CloseFile(fd) == 0 && ok;
   std::error_code error;
-  fs::rename(temporary, target, error);
-  if (!error) return ReplaceOutcome::Written;
-  fs::remove(temporary, ignored);
+  if (ok) fs::rename(temporary, target, error);
+  if (ok && !error) return ReplaceOutcome::Written;
+  fs::remove(temporary, error);
   return ReplaceOutcome::Failed;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Replacing a whole file without ever leaving it half written: the new content goes to a
-// temporary file beside the target, is flushed to the disk, and is then renamed over the
-// target. A reader sees the old file or the new one; a failure on the way (a full disk, a
-// folder that cannot be written) leaves the old file as it was.
+// Replacing a file's whole content safely: the bytes go to a new temporary file in the
+// target's folder, are flushed to the disk, and the temporary file is then renamed over
+// the target. A reader sees the old file or the new one, never a part of either, and a
+// failure at any step leaves the old file (or no file) and no temporary file behind.
 #include <filesystem>
 #include <string_view>
 
@@ -10,15 +10,14 @@ namespace kestrix {
 
 enum class ReplaceOutcome {
   Written,
-  NotCreated,  // the temporary file could not be created; nothing was touched
-  Failed,      // writing or renaming failed; the temporary file was removed
+  NotCreated,  // the temporary file could not be created (no folder, no rights)
+  Failed,      // writing, flushing or renaming failed
 };
 
-ReplaceOutcome ReplaceFileAtomically(const std::filesystem::path& target, std::string_view content);
-
-// The temporary file that ReplaceFileAtomically writes beside `target`: its name with
-// ".kxtmp" and the process number added.
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
+// Temporary files are named after the target with ".kxtmp" added, and a number before it
+// when that name is taken (a writer of the same file at the same time, or a file left by
+// a crash), so two writers never share one temporary file.
+ReplaceOutcome ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 // A file name given as UTF-8 text (the command line, the interface) as a path.
 std::filesystem::path PathFromUtf8(std::string_view utf8);

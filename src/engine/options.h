@@ -36,6 +36,8 @@ class RunnerOptions {
   std::atomic<bool> logColourErrors{false};  // miELclrinvalid
   // How real numbers are read and written in scripts.
   std::atomic<char> decimalSeparator{LocaleDecimalSeparator()};
+  // The JPEG quality of printscreen, 1 to 100.
+  std::atomic<int> jpegQuality{75};  // SpinEdit1
 
   // When a script starts.
   std::atomic<int> mouseClicksDelay{0};    // seMouseClicksDelay

@@ -161,6 +161,16 @@ class ScreenServices {
   virtual bool CaptureScreen(const Rect& screen, Image& image) = 0;
   // A rectangle of one window's client area, in client coordinates, also when covered.
   virtual bool CaptureWindow(Hwnd hwnd, const Rect& client, Image& image) = 0;
+  // A rectangle of one window with its frame, in coordinates from the top-left corner of
+  // its window rectangle, as the window paints itself (PrintWindow), also when covered.
+  // Clipped to the window rectangle; false when nothing could be captured. A back-end
+  // that cannot capture frames says false.
+  virtual bool CaptureWindowFrame(Hwnd hwnd, const Rect& area, Image& image) {
+    (void)hwnd;
+    (void)area;
+    image = Image{};
+    return false;
+  }
   // One pixel of the screen as a script colour number.
   virtual std::optional<uint32_t> ScreenPixel(Point screen) = 0;
 };

@@ -134,20 +134,23 @@ TEST_F(IniFileTest, UpdateKeepsUntouchedLinesAndThePreviousFileAsBackup) {
   EXPECT_EQ(ini.UpdateFile(), IniWriteOutcome::Written);
   EXPECT_EQ(ReadBytes(path), "[Kestrix]\r\n; mine\r\nUnknown=\xC0\r\nLanguage=4\r\n");
   EXPECT_EQ(ReadBytes(BackupPathFor(path)), before);
-  EXPECT_FALSE(fs::exists(TemporaryPathFor(path)));
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().string().find(".kxtmp"), std::string::npos) << entry.path();
+  }
 }
 
-TEST_F(IniFileTest, FailedWriteLeavesTheOldFile) {
+TEST_F(IniFileTest, FailedWriteIsReportedAndCanBeTriedAgain) {
   const fs::path path = dir_ / "kestrix.ini";
   WriteBytes(path, "[Kestrix]\r\nLanguage=2\r\n");
   TMyMemIniFile ini(path);
   ini.WriteInteger("Kestrix", "Language", 4);
-  // A folder where the temporary file should go makes its creation fail.
-  fs::create_directory(TemporaryPathFor(path));
+  // A folder that is not empty cannot be replaced by the new file: the write fails.
+  fs::remove(path);
+  fs::create_directories(path / "inside");
   EXPECT_EQ(ini.UpdateFile(), IniWriteOutcome::Failed);
-  EXPECT_EQ(ReadBytes(path), "[Kestrix]\r\nLanguage=2\r\n");
+  EXPECT_TRUE(fs::is_directory(path / "inside"));
   EXPECT_TRUE(ini.Modified());  // a later try can still write it
-  fs::remove(TemporaryPathFor(path));
+  fs::remove_all(path);
   EXPECT_EQ(ini.UpdateFile(), IniWriteOutcome::Written);
   EXPECT_EQ(ReadBytes(path), "[Kestrix]\r\nLanguage=4\r\n");
 }

@@ -99,6 +99,26 @@ TEST_F(SimScreenTest, CaptureWindowShowsTheClientAreaEvenWhenCovered) {
   EXPECT_FALSE(d.CaptureWindow(99, {0, 0, 5, 5}, img));
 }
 
+TEST_F(SimScreenTest, CaptureWindowFrameShowsTheWholeWindowEvenWhenCovered) {
+  Image img;
+  ASSERT_TRUE(d.CaptureWindowFrame(2, {0, 0, 20, 15}, img));
+  ASSERT_EQ(img.width, 20);
+  ASSERT_EQ(img.height, 15);
+  EXPECT_EQ(img.At(0, 0), platform::ColorToBgra(kGreen)) << "frame";
+  EXPECT_EQ(img.At(2, 3), platform::ColorToBgra(kRed)) << "the picture at the client's corner";
+  EXPECT_EQ(img.At(16, 3), platform::ColorToBgra(kGreen)) << "grey on the screen";
+  EXPECT_EQ(img.At(16, 11), platform::ColorToBgra(kNavy)) << "box inside the client area";
+  EXPECT_EQ(img.At(19, 14), platform::ColorToBgra(kGreen)) << "box clipped to the client area";
+
+  ASSERT_TRUE(d.CaptureWindowFrame(2, {18, -5, 100, 100}, img)) << "clipped to the window";
+  EXPECT_EQ(img.width, 2);
+  EXPECT_EQ(img.height, 15);
+
+  EXPECT_FALSE(d.CaptureWindowFrame(2, {20, 0, 25, 5}, img));
+  EXPECT_FALSE(d.CaptureWindowFrame(99, {0, 0, 5, 5}, img));
+  EXPECT_TRUE(img.pixels.empty());
+}
+
 TEST_F(SimScreenTest, HiddenAndMinimisedWindowsAreNotPainted) {
   ASSERT_TRUE(d.ShowWindow(1, platform::sw::kHide));
   EXPECT_EQ(d.ScreenPixel({22, 7}), std::optional<uint32_t>(kGreen));

@@ -19,6 +19,8 @@
 //   (its top-left pixel is the intersection's top-left corner) and the call fails only
 //   when the intersection is empty. CaptureWindow clips to the client area the same way
 //   and paints the window alone, even when it is covered, hidden or minimised.
+//   CaptureWindowFrame does the same for the whole window rectangle: the window's colour
+//   with its client area's content.
 // - SetWindowPos keeps the frame: a new size moves the client area's right and bottom
 //   edges with the window's. Top-most windows are not modelled: top-most and
 //   not-top-most place the window on top like kTop. A window placed below another goes
@@ -123,6 +125,8 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   bool CaptureScreen(const platform::Rect& screen, platform::Image& image) override;
   bool CaptureWindow(platform::Hwnd hwnd, const platform::Rect& client,
                      platform::Image& image) override;
+  bool CaptureWindowFrame(platform::Hwnd hwnd, const platform::Rect& area,
+                          platform::Image& image) override;
   std::optional<uint32_t> ScreenPixel(platform::Point screen) override;
 
   // Processes.

@@ -56,6 +56,20 @@ bool SimDesktop::CaptureWindow(Hwnd hwnd, const Rect& client, Image& image) {
   return true;
 }
 
+bool SimDesktop::CaptureWindowFrame(Hwnd hwnd, const Rect& area, Image& image) {
+  std::lock_guard lock(mutex_);
+  Window* w = Find(hwnd);
+  const Rect frame = w ? Rect{0, 0, w->model.rect.Width(), w->model.rect.Height()} : Rect{};
+  const Rect clipped = Intersect(area, frame);
+  if (IsEmpty(clipped)) {
+    image = Image{};
+    return false;
+  }
+  Canvas canvas(image, clipped, platform::ColorToBgra(w->model.color));
+  PaintClient(canvas, w->model, {w->model.client.left, w->model.client.top});
+  return true;
+}
+
 std::optional<uint32_t> SimDesktop::ScreenPixel(Point screen) {
   std::lock_guard lock(mutex_);
   Image pixel;
