@@ -88,9 +88,11 @@ TScanThread::~TScanThread() {
   if (HeldKeyOwner) HeldKeyOwner->ReleaseAll();
 }
 
+// The wake-up is counted before a new thread starts: every ticket the thread takes then
+// comes after it, so the start cannot end a pause that the script's first lines set.
 void TScanThread::Resume() {
-  std::call_once(started_, [this] { thread_ = std::thread([this] { Execute(); }); });
   suspension_.Resume();
+  std::call_once(started_, [this] { thread_ = std::thread([this] { Execute(); }); });
 }
 
 void TScanThread::Join() {
