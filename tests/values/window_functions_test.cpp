@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/engine_harness.h"
 #include "base/cp1251.h"
 #include "engine/command_table.h"
 #include "engine/set_command.h"
@@ -243,6 +244,53 @@ TEST_F(WindowFunctionsTest, ArrayAddressGivesTheRecordAndItsSize) {
   EXPECT_TRUE(empty.ends_with(" 0 0")) << empty;
   EXPECT_TRUE(GetArraySize(runner(), "fresh").has_value());
   EXPECT_EQ(Fn("arrayaddress"), "arrayaddress");
+}
+
+// ---- prompt ---------------------------------------------------------------------------
+
+std::vector<std::string> Texts(const std::vector<PromptEntry>& entries) {
+  std::vector<std::string> texts;
+  for (const PromptEntry& e : entries) texts.push_back(e.text);
+  return texts;
+}
+
+TEST(PromptFunctionTest, TheAnswerTakesTheKindOfTheSetTarget) {
+  EngineHarness h(false);
+  h.commands[static_cast<size_t>(CommandIndex("flash"))] = CopyStores;
+  h.host.QueuePromptAnswer({"Bob", 0, {}});
+  h.host.QueuePromptAnswer({"", 0, {false, true, true}});
+  h.host.QueuePromptAnswer({"", 2, {}});
+  h.host.QueuePromptAnswer({"", 1, {}});
+  ASSERT_TRUE(h.Start({"set $who Ann", "set #t 5", "set $name prompt (Your name, $who)",
+                       "set %pick prompt ((#t) red green blue)", "set #one prompt (yes no)",
+                       "set $one #one", "log prompt (left right)", "flash", "end_script"}));
+  ASSERT_TRUE(h.WaitIdle());
+  std::vector<PromptRequest> asked = h.host.Prompts();
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0].model.mode, PromptMode::Input);
+  EXPECT_EQ(asked[0].model.label, "Your name, Ann");
+  EXPECT_EQ(asked[0].timeoutSeconds, 0);
+  EXPECT_EQ(asked[1].model.mode, PromptMode::SeveralChoices);
+  EXPECT_EQ(Texts(asked[1].model.entries), (std::vector<std::string>{"red", "green", "blue"}));
+  EXPECT_EQ(asked[1].timeoutSeconds, 5);
+  EXPECT_EQ(asked[2].model.mode, PromptMode::OneChoice);
+  // Without a set target, a second word makes it a choice.
+  EXPECT_EQ(asked[3].model.mode, PromptMode::OneChoice);
+  EXPECT_EQ(Texts(asked[3].model.entries), (std::vector<std::string>{"left", "right"}));
+  EXPECT_EQ(CopiedString("name"), "Bob");
+  EXPECT_EQ(CopiedArray("pick"), (std::vector<std::vector<std::string>>{{"0", "1", "1"}}));
+  EXPECT_EQ(CopiedString("one"), "2");
+  EXPECT_EQ(h.host.Texts("log").back(), "1");
+}
+
+TEST(PromptFunctionTest, AStopWhileTheDialogIsOpenClosesIt) {
+  EngineHarness h(false);
+  ASSERT_TRUE(h.Start({"set $x prompt (waiting)", "set $y 1"}));
+  ASSERT_TRUE(Eventually([&] { return h.host.Prompts().size() == 1; }));
+  StopRunner(h.Runner(), h.controls);
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_FALSE(h.host.ClosePrompt({})) << "the dialog was closed";
+  EXPECT_EQ(h.host.Prompts().size(), 1u);
 }
 
 }  // namespace
