@@ -157,6 +157,17 @@ TEST_F(ScriptControlTest, StartOfARunningScriptRestartsIt) {
   EXPECT_TRUE(h.Runner(3).Running);
 }
 
+TEST_F(ScriptControlTest, StartWhileThePromptIsOpenClosesItAndBeginsAfresh) {
+  Run(3, {"set $x prompt (first)", "say"});
+  ASSERT_TRUE(Eventually([&] { return h.host.Prompts().size() == 1; }));
+  Run(0, {"start_script 3", "end_script"});
+  ASSERT_TRUE(Eventually([&] { return h.host.Prompts().size() == 2; }))
+      << "the restarted script asks again from line 0";
+  EXPECT_TRUE(SaidBy(3).empty()) << "the first dialog's line did not go on";
+  EXPECT_TRUE(h.host.ClosePrompt({"typed", 0, {}}));
+  EXPECT_TRUE(Passes(3, 1));
+}
+
 TEST_F(ScriptControlTest, StartAndWaitReturnsWhenTheTargetEnds) {
   h.Runner(3).SetLines({"say", "wait 30", "end_script"});
   Run(0, {"start_script 3 wait", "say", "end_script"});
