@@ -46,9 +46,13 @@ bool IsOwn(const TScanThread& caller, const TScanThread& runner) {
   return &runner == &caller || &runner == caller.RootRunner;
 }
 
-// Word 1 of a control command: a script number, "all", "allex" (where allowed) or the
-// name of a script's file. An unknown name is logged; a slot without a runner is skipped.
-std::vector<Target> ResolveTargets(TScanThread& caller, const std::string& word, bool allowAllEx) {
+// Which of the words "all" and "allex" a command takes as groups of scripts; otherwise
+// they are file names like any other.
+enum class Groups { None, All, AllAndAllEx };
+
+// Word 1 of a control command: a script number, a group or the name of a script's file.
+// An unknown name is logged; a slot without a runner is skipped.
+std::vector<Target> ResolveTargets(TScanThread& caller, const std::string& word, Groups groups) {
   const RunnerTable* table = caller.env().runners;
   std::vector<Target> targets;
   if (!table) return targets;
@@ -60,8 +64,8 @@ std::vector<Target> ResolveTargets(TScanThread& caller, const std::string& word,
     return targets;
   }
   std::string lower = Lower1251(word);
-  bool all = lower == "all";
-  bool allEx = allowAllEx && lower == "allex";
+  bool all = groups != Groups::None && lower == "all";
+  bool allEx = groups == Groups::AllAndAllEx && lower == "allex";
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
     TScanThread* runner = table->At(slot);
     if (!runner) continue;
@@ -105,7 +109,7 @@ void PauseOne(TScanThread& runner) {
 void PauseScript(TScanThread& caller) {
   std::string word = Eval(caller, 1);
   if (word.empty()) return PauseOne(caller);
-  for (const Target& t : ResolveTargets(caller, word, true)) {
+  for (const Target& t : ResolveTargets(caller, word, Groups::AllAndAllEx)) {
     if (t.runner->Running && !t.runner->Paused) PauseOne(*t.runner);
   }
 }
@@ -113,7 +117,7 @@ void PauseScript(TScanThread& caller) {
 void ResumeScript(TScanThread& caller) {
   std::string word = Eval(caller, 1);
   if (word.empty()) return;
-  for (const Target& t : ResolveTargets(caller, word, false)) {
+  for (const Target& t : ResolveTargets(caller, word, Groups::All)) {
     TScanThread& runner = *t.runner;
     if (!runner.Paused) continue;
     runner.Paused = false;
@@ -152,7 +156,7 @@ void StopScript(TScanThread& caller) {
   try {
     std::string word = Eval(caller, 1);
     if (word.empty()) return StopOne(caller);
-    StopTargets(caller, ResolveTargets(caller, word, true));
+    StopTargets(caller, ResolveTargets(caller, word, Groups::AllAndAllEx));
   } catch (const ScriptError&) {
     throw;
   } catch (const std::exception&) {
@@ -224,9 +228,9 @@ void StartScript(TScanThread& caller) {
   std::string word = Eval(caller, 1);
   if (word.empty()) return;
   bool wait = Lower1251(Eval(caller, 2)) == "wait";
-  std::vector<Target> targets = ResolveTargets(caller, word, false);
-  // "all" is no target of a start; a number or a name gives at most one.
-  if (targets.size() == 1) StartTarget(caller, targets.front(), wait);
+  // A number or a name gives at most one target.
+  std::vector<Target> targets = ResolveTargets(caller, word, Groups::None);
+  if (!targets.empty()) StartTarget(caller, targets.front(), wait);
 }
 
 // ---- load_script ----------------------------------------------------------------------

@@ -218,12 +218,16 @@ TEST_F(ScriptControlTest, FileNameTargets) {
   Run(1, kCounting);
   Run(2, kCounting);
   Run(4, kCounting);
-  Run(0, {"stop_script myscript.txt", "start_script missing.txt", "end_script"});
+  Run(0, {"stop_script myscript.txt", "start_script missing.txt", "start_script all",
+          "resume_script allex", "end_script"});
   ASSERT_TRUE(h.WaitIdle(2));
   ASSERT_TRUE(h.WaitIdle(0));
   EXPECT_TRUE(h.Runner(1).Running);
   EXPECT_TRUE(h.Runner(4).Running) << "only the first script of that name";
-  EXPECT_EQ(Steps("log", "0"), std::vector<std::string>{"'missing.txt' not found."});
+  // "all" names no group for a start, nor "allex" for a resume.
+  EXPECT_EQ(Steps("log", "0"),
+            (std::vector<std::string>{"'missing.txt' not found.", "'all' not found.",
+                                      "'allex' not found."}));
 }
 
 TEST_F(ScriptControlTest, TargetsWithoutRunnersOrLinesAreSkipped) {
