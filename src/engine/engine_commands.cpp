@@ -9,6 +9,7 @@
 #include "engine/message_commands.h"
 #include "engine/mouse_commands.h"
 #include "engine/procedures.h"
+#include "engine/script_control.h"
 #include "engine/set_command.h"
 
 namespace kestrix {
@@ -22,6 +23,7 @@ CommandHandlers DefaultCommandHandlers() {
   RegisterMouseCommands(commands);
   RegisterArrayFileCommands(commands);
   RegisterGetCommands(commands);
+  RegisterScriptControlCommands(commands);
   return commands;
 }
 

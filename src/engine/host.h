@@ -83,6 +83,14 @@ class RunnerHost {
   virtual std::optional<std::vector<std::string>> ScriptTabCaptions(TScanThread&) {
     return std::nullopt;
   }
+
+  // load_script: shows the tab of script `number`, adding a tab (and its runner) when
+  // there is none, the tab shown before keeping its editor text in its runner; puts the
+  // lines read from the file `path` in its editor, and, when the loading script is that
+  // one, resets the variables grid and the gauge. A host without tabs does nothing.
+  virtual void ShowLoadedScript(TScanThread& /*caller*/, int /*number*/,
+                                const std::string& /*path*/,
+                                const std::vector<std::string>& /*lines*/) {}
 };
 
 // A host that shows nothing: the base of hosts without a window, which override the

@@ -34,6 +34,8 @@ class RunnerOptions {
   std::atomic<MessageOutput> output{MessageOutput::MessageBox};
   std::atomic<bool> toLog{true};  // miToLog
   std::atomic<bool> logColourErrors{false};  // miELclrinvalid
+  // findwindow counts hidden windows too.
+  std::atomic<bool> showAllWindows{false};  // miShowAllWindows
   // How real numbers are read and written in scripts.
   std::atomic<char> decimalSeparator{LocaleDecimalSeparator()};
   // The JPEG quality of printscreen, 1 to 100.
@@ -56,6 +58,9 @@ class RunnerOptions {
   // or without a closing separator; empty: the current folder.
   std::string ProgramFolder() const { return Get(programFolder_); }
   void SetProgramFolder(std::string folder) { Set(programFolder_, std::move(folder)); }
+  // The path of the program's executable; empty when unknown.
+  std::string ExecutablePath() const { return Get(executablePath_); }
+  void SetExecutablePath(std::string path) { Set(executablePath_, std::move(path)); }
 
  private:
   std::string Get(const std::string& field) const {
@@ -72,6 +77,7 @@ class RunnerOptions {
   std::string emptyLineDelay_ = "0";
   std::string mainCaption_ = "Kestrix";
   std::string programFolder_;
+  std::string executablePath_;
 };
 
 }  // namespace kestrix

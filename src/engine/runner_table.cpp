@@ -28,6 +28,25 @@ void RunnerTable::Remove(int slot) {
   entry.reset();
 }
 
+int RunnerTable::SlotOf(const TScanThread& runner) const {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (slots_[static_cast<size_t>(slot)].get() == &runner) return slot;
+  }
+  return -1;
+}
+
+std::unique_lock<std::mutex> LockSlot(const RunnerTable& table, int slot,
+                                      const std::function<void()>& wait,
+                                      const std::function<bool()>& giveUp) {
+  std::unique_lock lock(table.SlotLock(slot), std::try_to_lock);
+  while (!lock.owns_lock()) {
+    if (giveUp()) return lock;
+    wait();
+    lock.try_lock();
+  }
+  return lock;
+}
+
 void RunnerTable::ShutdownAll() {
   for (int slot = 0; slot < kSlots; ++slot) Remove(slot);
 }
@@ -56,10 +75,35 @@ void StopPausedRunner(TScanThread& runner, MainControls& controls) {
       entered, [&] { controls.ProcessEvents(); }, [&] { return !runner.Ended(); });
 }
 
+void StopRunnerLocked(TScanThread& runner, MainControls& controls) {
+  runner.StopRequested = true;
+  runner.Running = false;
+  if (runner.Paused || runner.suspension().Where() == SuspendPoint::Prompt) {
+    runner.Paused = false;
+    controls.SetPausePressed(false);
+    runner.Resume();
+  }
+  controls.SetEditorEditable(true);
+}
+
+// The interface thread keeps processing its events while a script holds the slot: the
+// script may be waiting for an interface step.
+std::unique_lock<std::mutex> LockSlotForWindow(const RunnerTable& table, int slot,
+                                               MainControls& controls, Clock& clock) {
+  return LockSlot(
+      table, slot,
+      [&] {
+        controls.ProcessEvents();
+        clock.SleepMs(1);
+      },
+      [] { return false; });
+}
+
 }  // namespace
 
 bool StartRunner(RunnerTable& table, int slot, MainControls& controls) {
   std::lock_guard lock(table.StartStopLock());
+  std::unique_lock slotLock = LockSlotForWindow(table, slot, controls, table.env().desktop.clock());
   TScanThread& runner = table.Create(slot);
   if (runner.Paused) StopPausedRunner(runner, controls);
   controls.SetPauseEnabled(true);
@@ -68,7 +112,7 @@ bool StartRunner(RunnerTable& table, int slot, MainControls& controls) {
   std::vector<std::string> lines = controls.EditorLines();
   if (lines.empty()) {
     controls.SetStartPressed(false);
-    StopRunner(runner, controls);
+    StopRunnerLocked(runner, controls);
     return false;
   }
   controls.SetGaugeMaximum(static_cast<int>(lines.size()));
@@ -88,14 +132,11 @@ bool StartRunner(RunnerTable& table, int slot, MainControls& controls) {
 }
 
 void StopRunner(TScanThread& runner, MainControls& controls) {
-  runner.StopRequested = true;
-  runner.Running = false;
-  if (runner.Paused || runner.suspension().Where() == SuspendPoint::Prompt) {
-    runner.Paused = false;
-    controls.SetPausePressed(false);
-    runner.Resume();
-  }
-  controls.SetEditorEditable(true);
+  const RunnerTable* table = runner.env().runners;
+  int slot = table ? table->SlotOf(runner) : -1;
+  std::unique_lock<std::mutex> slotLock;
+  if (slot >= 0) slotLock = LockSlotForWindow(*table, slot, controls, runner.env().desktop.clock());
+  StopRunnerLocked(runner, controls);
 }
 
 void PauseRunner(TScanThread& runner) { runner.Paused = true; }

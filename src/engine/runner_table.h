@@ -5,6 +5,7 @@
 // read and set are reached through MainControls, so the same operations serve the Qt
 // window and the headless runner.
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,12 +81,26 @@ class RunnerTable {
   void ShutdownAll();
   std::mutex& StartStopLock() { return startStopLock_; }
   RunnerEnvironment& env() { return env_; }
+  // The slot of a runner of this table; -1 for any other runner (a procedure's).
+  int SlotOf(const TScanThread& runner) const;
+  // Start and stop of one slot, by the main window or by a script, never interleave:
+  // each holds the slot's lock for the whole operation.
+  std::mutex& SlotLock(int slot) const { return slotLocks_.at(static_cast<size_t>(slot)); }
 
  private:
   RunnerEnvironment& env_;
   std::array<std::unique_ptr<TScanThread>, kSlots> slots_;
   std::mutex startStopLock_;
+  mutable std::array<std::mutex, kSlots> slotLocks_;
 };
+
+// Takes a slot's lock, calling wait between tries, and gives up (the lock returned does
+// not own it) as soon as giveUp says so. Whoever holds a slot's lock may wait for that
+// slot's runner, and that runner may itself be waiting for a slot's lock, so nobody
+// blocks on one without looking at what would release it.
+std::unique_lock<std::mutex> LockSlot(const RunnerTable& table, int slot,
+                                      const std::function<void()>& wait,
+                                      const std::function<bool()>& giveUp);
 
 // Start of the script shown in the editor (btStart pressed). Binds an unbound runner to
 // the game client's window. Returns false when there was nothing to start.

@@ -77,6 +77,12 @@ inline constexpr Hwnd kTopMost = static_cast<Hwnd>(-1), kNoTopMost = static_cast
 inline constexpr uint32_t kNoSize = 0x0001, kNoMove = 0x0002, kNoZOrder = 0x0004;
 }  // namespace swp
 
+// GetWindow relations.
+namespace gw {
+inline constexpr uint32_t kHwndFirst = 0, kHwndLast = 1, kHwndNext = 2, kHwndPrev = 3;
+inline constexpr uint32_t kOwner = 4, kChild = 5;
+}  // namespace gw
+
 // Thread priorities.
 namespace priority {
 inline constexpr int kLowest = -2, kNormal = 0, kHighest = 2, kTimeCritical = 15;
@@ -125,6 +131,19 @@ class WindowServices {
   // insertAfter is one of swp's places or the window it goes below; flags are swp's.
   virtual bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t width,
                             int32_t height, uint32_t flags) = 0;
+  // A window related to hwnd (one of gw's relations: the first, last, next or previous
+  // window at its level in z-order, its owner, its first child); 0 when there is none.
+  virtual Hwnd GetWindow(Hwnd /*hwnd*/, uint32_t /*relation*/) { return 0; }
+  // The control with the keyboard focus in the foreground window's thread (reached by
+  // attaching to that thread's input for the call); 0 when there is none.
+  virtual Hwnd FocusedControl() { return 0; }
+  // The selection of an edit control in characters (EM_GETSEL); false when none is known.
+  virtual bool GetEditSelection(Hwnd /*hwnd*/, uint32_t& /*start*/, uint32_t& /*end*/) {
+    return false;
+  }
+  // Replaces the selection of an edit control by text as an edit the user can undo
+  // (EM_REPLACESEL); false when the window is gone.
+  virtual bool ReplaceEditSelection(Hwnd /*hwnd*/, const std::string& /*text*/) { return false; }
 };
 
 class MessageServices {
@@ -147,6 +166,14 @@ class InputServices {
   // Keyboard layouts as eight hexadecimal digits ("00000409").
   virtual std::string ActiveLayout() = 0;
   virtual bool ActivateLayout(const std::string& id) = 0;
+  // The keyboard layout handle (HKL, the language in the low 16 bits) of the thread of a
+  // window; for 0 or a window that is gone the calling thread's. 0 when unknown.
+  virtual uint32_t WindowKeyboardLayout(Hwnd /*hwnd*/) { return 0; }
+  // Loads a layout given as eight hexadecimal digits; its handle, 0 when it cannot be loaded.
+  virtual uint32_t LoadKeyboardLayout(const std::string& /*id*/) { return 0; }
+  // Asks a window to switch its input language to a loaded layout
+  // (WM_INPUTLANGCHANGEREQUEST); false when the request could not be made.
+  virtual bool RequestInputLanguage(Hwnd /*hwnd*/, uint32_t /*layout*/) { return false; }
   // Virtual key (low byte) and shift state (high byte) for a character; -1 when none.
   virtual int16_t VkKeyScan(char c) = 0;
   virtual uint32_t MapVirtualKey(uint32_t code, uint32_t mapType) = 0;

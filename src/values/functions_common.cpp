@@ -281,6 +281,8 @@ void RegisterFunctionWords(ReservedWordTable& words) {
   functions::RegisterIntegerFunctions(words);
   functions::RegisterArrayFunctions(words);
   functions::RegisterRegexpFunction(words);
+  functions::RegisterWindowFunctions(words);
+  functions::RegisterSystemFunctions(words);
 }
 
 }  // namespace kestrix

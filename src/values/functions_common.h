@@ -93,5 +93,7 @@ void RegisterTextFunctions(ReservedWordTable& words);
 void RegisterIntegerFunctions(ReservedWordTable& words);
 void RegisterArrayFunctions(ReservedWordTable& words);
 void RegisterRegexpFunction(ReservedWordTable& words);
+void RegisterWindowFunctions(ReservedWordTable& words);
+void RegisterSystemFunctions(ReservedWordTable& words);
 
 }  // namespace kestrix::functions

@@ -101,6 +101,11 @@ class RecordingHost : public RunnerHost {
             std::to_string(b.height));
   }
   void CloseLogWindow(TScanThread& r) override { Add("log_close", r); }
+  // Text: the script number, the file and the number of lines, as "5 path 3".
+  void ShowLoadedScript(TScanThread& r, int number, const std::string& path,
+                        const std::vector<std::string>& lines) override {
+    Add("load_script", r, std::to_string(number) + " " + path + " " + std::to_string(lines.size()));
+  }
 
   void QueuePromptAnswer(PromptAnswer answer) {
     std::lock_guard lock(mutex_);

@@ -201,6 +201,25 @@ void ReadPicture(const Obj& o, const std::string& baseFolder, ScenarioWindow& w)
   w.picture = std::make_shared<const platform::Image>(std::move(bmp.image));
 }
 
+void ReadWindowLayout(const Obj& o, ScenarioWindow& w) {
+  const json* v = o.Get("layout");
+  if (!v) return;
+  const std::string& id = Obj::StringOf(*v, o.Where("layout"));
+  std::optional<std::string> normal = NormalLayoutId(id);
+  if (!normal) Fail(o.Where("layout"), "\"" + id + "\" is not eight hexadecimal digits");
+  w.layout = *normal;
+}
+
+void ReadSelection(const Obj& o, ScenarioWindow& w) {
+  const json* v = o.Get("selection");
+  if (!v) return;
+  auto n = TupleOf(*v, o.Where("selection"), 2, "[start, end]");
+  for (size_t i = 0; i < 2; ++i) RangedOf((*v)[i], Indexed(o.Where("selection"), i), 0, kU32Max);
+  if (n[1] < n[0]) Fail(o.Where("selection"), "end is less than start");
+  w.selStart = static_cast<uint32_t>(n[0]);
+  w.selEnd = static_cast<uint32_t>(n[1]);
+}
+
 ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
   ScenarioWindow w;
   o.Int("handle", w.handle, 1, std::numeric_limits<int64_t>::max());
@@ -223,6 +242,8 @@ ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
   ReadPixels(o, w);
   ReadBoxes(o, w);
   ReadPicture(o, baseFolder, w);
+  ReadWindowLayout(o, w);
+  ReadSelection(o, w);
   return w;
 }
 
@@ -248,6 +269,7 @@ void CheckWindowLinks(const Scenario& s) {
     }
   }
   check(s.foreground, "foreground");
+  check(s.focus, "focus");
 }
 
 void ReadWindows(const Obj& top, const std::string& baseFolder, Scenario& s) {
@@ -405,6 +427,7 @@ Scenario ReadScenario(const json& j, const std::string& baseFolder) {
   ReadScreen(top, s);
   ReadCursor(top, s);
   top.Int("foreground", s.foreground, 0, std::numeric_limits<int64_t>::max());
+  top.Int("focus", s.focus, 0, std::numeric_limits<int64_t>::max());
   top.Text("clipboard", s.clipboard);
   ReadLayout(top, s);
   ReadWindows(top, baseFolder, s);

@@ -42,6 +42,9 @@ struct ScenarioWindow {
   std::vector<ScenarioBox> boxes;
   std::string picturePath;                         // as written in the scenario
   std::shared_ptr<const platform::Image> picture;  // decoded; null when none
+  std::string layout;        // keyboard layout of its thread; empty: the desktop's
+  uint32_t selStart = 0;     // the selection in its text, as an edit control keeps it
+  uint32_t selEnd = 0;
 };
 
 // The answer of the input-idle query.
@@ -74,6 +77,7 @@ struct Scenario {
   uint32_t screenColor = 0;
   platform::Point cursor;
   platform::Hwnd foreground = 0;
+  platform::Hwnd focus = 0;  // the control with the keyboard focus
   std::string clipboard;
   std::string layout = "00000409";
   std::vector<ScenarioWindow> windows;  // top of the z-order first

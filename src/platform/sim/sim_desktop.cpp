@@ -21,6 +21,7 @@ SimDesktop::SimDesktop(Scenario s, Clock& clock, std::unique_ptr<TraceWriter> tr
       screenHeight_(s.screenHeight),
       screenColor_(s.screenColor),
       foreground_(s.foreground),
+      focus_(s.focus),
       layout_(s.layout),
       clipboard_(std::move(s.clipboard)),
       locks_(std::make_shared<LockTable>()) {

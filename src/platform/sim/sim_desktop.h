@@ -41,7 +41,7 @@
 //   process list, its windows close, and its handles stop working.
 // - The cursor stays on the screen: SetCursorPos and mouse moves clamp it, as the system
 //   does; the trace keeps the point that was asked for.
-// - Keyboard layouts are one setting of the whole desktop, not of each thread. Key state
+// - The layout that key translation uses is one setting of the whole desktop. Key state
 //   comes from keybd_event and mouse_event calls (and SetKeyHeld); the "pressed since the
 //   last call" bit of GetAsyncKeyState is not modelled.
 // - Journal hooks: a recording sees only the input fed with FeedUserInput, stamped with
@@ -51,6 +51,13 @@
 // - Named locks and atoms live in this desktop object: two SimDesktops are two machines.
 //   Sounds play nothing and take no time; a file sound succeeds when the file can be
 //   opened.
+// - Focus and selections (sim_controls.cpp): the scenario's focus window is the focused
+//   control while its top-level window is the foreground window. Every window keeps a
+//   selection in its text, as an edit control does; replacing it leaves the caret after
+//   the new text, and the undo buffer is not modelled.
+// - Each window has the keyboard layout of its thread: its scenario layout, else the
+//   desktop's; an input-language request changes that one window's. A layout id whose
+//   first four digits are 0 has the handle language * 0x10001, any other its own number.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -103,6 +110,10 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   bool FlashWindow(platform::Hwnd hwnd) override;
   bool SetWindowPos(platform::Hwnd hwnd, platform::Hwnd insertAfter, int32_t x, int32_t y,
                     int32_t width, int32_t height, uint32_t flags) override;
+  platform::Hwnd GetWindow(platform::Hwnd hwnd, uint32_t relation) override;
+  platform::Hwnd FocusedControl() override;
+  bool GetEditSelection(platform::Hwnd hwnd, uint32_t& start, uint32_t& end) override;
+  bool ReplaceEditSelection(platform::Hwnd hwnd, const std::string& text) override;
 
   // Messages.
   bool PostMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
@@ -117,6 +128,9 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   int16_t GetAsyncKeyState(int vk) override;
   std::string ActiveLayout() override;
   bool ActivateLayout(const std::string& id) override;
+  uint32_t WindowKeyboardLayout(platform::Hwnd hwnd) override;
+  uint32_t LoadKeyboardLayout(const std::string& id) override;
+  bool RequestInputLanguage(platform::Hwnd hwnd, uint32_t layout) override;
   int16_t VkKeyScan(char c) override;
   uint32_t MapVirtualKey(uint32_t code, uint32_t mapType) override;
 
@@ -202,6 +216,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   struct Window {
     ScenarioWindow model;
     bool minimized = false;
+    uint32_t requestedLayout = 0;  // set by an input-language request; 0: none
   };
   struct Process {
     ScenarioProcess model;
@@ -244,6 +259,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   uint32_t screenColor_;
   std::vector<Window> windows_;  // top of the z-order first
   platform::Hwnd foreground_;
+  platform::Hwnd focus_ = 0;
   platform::Point cursor_;
   std::array<bool, 256> held_{};
   std::string layout_;
