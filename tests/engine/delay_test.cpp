@@ -43,13 +43,7 @@ TEST_F(DelayTest, WaitLastsExactlyItsDelay) {
     EngineHarness h;
     uint64_t start = h.virtualClock.NowMs();
     ASSERT_TRUE(h.Start({std::string("wait ") + c.delay, "end_script"}));
-    // An hour in virtual time is millions of 1 ms sleeps, each yielding the processor:
-    // on a busy machine that takes longer than the usual limit.
-    TScanThread& r = h.Runner();
-    ASSERT_TRUE(Eventually(
-        [&] { return !r.Running && r.suspension().Where() == SuspendPoint::Idle; },
-        std::chrono::seconds(120)))
-        << c.delay;
+    ASSERT_TRUE(h.WaitIdle()) << c.delay;
     EXPECT_EQ(h.virtualClock.NowMs() - start, c.ms) << c.delay;
     EXPECT_TRUE(h.host.Texts("message_box").empty()) << c.delay;
   }
