@@ -3,6 +3,7 @@
 #include "engine/engine_commands.h"
 #include "input/key_commands.h"
 #include "input/recorder_commands.h"
+#include "values/dir_command.h"
 
 namespace kestrix {
 
@@ -10,6 +11,7 @@ CommandHandlers AllCommandHandlers() {
   CommandHandlers commands = DefaultCommandHandlers();
   RegisterKeyCommands(commands);
   RegisterRecorderCommands(commands);
+  RegisterDirCommand(commands);
   return commands;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "base/file_paths.h"
 #include "base/numbers.h"
 #include "base/words.h"
 #include "engine/command_table.h"
@@ -149,16 +150,6 @@ std::string ResolvePath(TScanThread& runner, const std::string& name) {
   std::string folder = runner.env().options.ProgramFolder();
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += kSeparator;
   return folder + "Scripts" + kSeparator + name;
-}
-
-// Script texts are code page 1251, the file system wants UTF-8. Scripts written for the
-// system's own desktop separate folders with backslashes; elsewhere they become slashes.
-fs::path FileSystemPath(const std::string& path1251) {
-  std::string utf8 = Cp1251ToUtf8(path1251);
-#ifndef _WIN32
-  std::replace(utf8.begin(), utf8.end(), '\\', '/');
-#endif
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 // Files of one name share one turn whatever their folder: the lock is named by the

@@ -5,10 +5,12 @@
 #include "engine/command_table.h"
 #include "engine/control_flow.h"
 #include "engine/evaluator.h"
+#include "engine/file_commands.h"
 #include "engine/get_command.h"
 #include "engine/message_commands.h"
 #include "engine/mouse_commands.h"
 #include "engine/procedures.h"
+#include "engine/program_commands.h"
 #include "engine/set_command.h"
 
 namespace kestrix {
@@ -22,6 +24,8 @@ CommandHandlers DefaultCommandHandlers() {
   RegisterMouseCommands(commands);
   RegisterArrayFileCommands(commands);
   RegisterGetCommands(commands);
+  RegisterProgramCommands(commands);
+  RegisterFileCommands(commands);
   return commands;
 }
 

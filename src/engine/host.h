@@ -83,6 +83,9 @@ class RunnerHost {
   virtual std::optional<std::vector<std::string>> ScriptTabCaptions(TScanThread&) {
     return std::nullopt;
   }
+  // A script asks the program to close (exit): the host closes it as when the user
+  // closes the main window, later, on its own thread; it returns at once.
+  virtual void CloseMainWindow(TScanThread&) {}
 };
 
 // A host that shows nothing: the base of hosts without a window, which override the

@@ -34,6 +34,7 @@ class RunnerOptions {
   std::atomic<MessageOutput> output{MessageOutput::MessageBox};
   std::atomic<bool> toLog{true};  // miToLog
   std::atomic<bool> logColourErrors{false};  // miELclrinvalid
+  std::atomic<bool> logFileOperations{true};  // miFileOpError
   // How real numbers are read and written in scripts.
   std::atomic<char> decimalSeparator{LocaleDecimalSeparator()};
 

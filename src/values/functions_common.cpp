@@ -281,6 +281,7 @@ void RegisterFunctionWords(ReservedWordTable& words) {
   functions::RegisterIntegerFunctions(words);
   functions::RegisterArrayFunctions(words);
   functions::RegisterRegexpFunction(words);
+  functions::RegisterFileFunctions(words);
 }
 
 }  // namespace kestrix

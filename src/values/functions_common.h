@@ -93,5 +93,6 @@ void RegisterTextFunctions(ReservedWordTable& words);
 void RegisterIntegerFunctions(ReservedWordTable& words);
 void RegisterArrayFunctions(ReservedWordTable& words);
 void RegisterRegexpFunction(ReservedWordTable& words);
+void RegisterFileFunctions(ReservedWordTable& words);
 
 }  // namespace kestrix::functions

@@ -201,6 +201,20 @@ void ReadPicture(const Obj& o, const std::string& baseFolder, ScenarioWindow& w)
   w.picture = std::make_shared<const platform::Image>(std::move(bmp.image));
 }
 
+void ReadReplies(const Obj& o, ScenarioWindow& w) {
+  const json* v = o.Get("replies");
+  if (!v) return;
+  for (size_t i = 0; i < ArrayOf(*v, o.Where("replies")).size(); ++i) {
+    Obj r((*v)[i], Indexed(o.Where("replies"), i));
+    ScenarioReply reply;
+    reply.msg = static_cast<uint32_t>(RangedOf(r.Required("msg"), r.Where("msg"), 0, kU32Max));
+    if (const json* p = r.Get("wparam")) reply.wparam = UnsignedOf(*p, r.Where("wparam"));
+    if (const json* p = r.Get("lparam")) reply.lparam = SignedOf(*p, r.Where("lparam"));
+    if (const json* p = r.Get("result")) reply.result = SignedOf(*p, r.Where("result"));
+    w.replies.push_back(reply);
+  }
+}
+
 ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
   ScenarioWindow w;
   o.Int("handle", w.handle, 1, std::numeric_limits<int64_t>::max());
@@ -223,6 +237,7 @@ ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
   ReadPixels(o, w);
   ReadBoxes(o, w);
   ReadPicture(o, baseFolder, w);
+  ReadReplies(o, w);
   return w;
 }
 
@@ -361,6 +376,9 @@ ScenarioProcess ReadProcess(const Obj& o) {
     p.idle = IdleOf(Obj::StringOf(*v, o.Where("idle")), o.Where("idle"));
   ReadModules(o, p);
   ReadMemory(o, p);
+  if (const json* v = o.Get("exit")) {
+    p.exitCode = static_cast<uint32_t>(RangedOf(*v, o.Where("exit"), 0, kU32Max));
+  }
   return p;
 }
 
@@ -408,6 +426,7 @@ Scenario ReadScenario(const json& j, const std::string& baseFolder) {
   ReadWindows(top, baseFolder, s);
   ReadProcesses(top, s);
   ReadRegistry(top, s);
+  top.Int("self", s.selfPid, 0, kU32Max);
   CheckWindowLinks(s);
   return s;
 }
