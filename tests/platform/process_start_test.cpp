@@ -90,8 +90,8 @@ TEST_F(ProcessStartTest, ReportsTheChildsExitCode) {
 TEST_F(ProcessStartTest, ArgumentsKeepBlanksQuotesAndBackslashes) {
   RunToEnd(Child() + " \"" + Report() + R"(" 0 plain "with blanks" \"q\" "a\\" c:\dir\)");
   std::vector<std::string> lines = ReportLines();
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
             (std::vector<std::string>{"plain", "with blanks", "\"q\"", "a\\", "c:\\dir\\"}));
 }
 
