@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -87,6 +88,9 @@ std::vector<std::string> RowFor(const Walk& walk, const std::string& folderText,
   return row;
 }
 
+void Search(Walk& walk, const fs::path& folder, const std::string& folderText);
+void SearchEntries(Walk& walk, const fs::path& folder, const std::string& folderText);
+
 void Put(Walk& walk, std::vector<std::string> row) {
   if (walk.rows < walk.array.size()) {
     walk.array[walk.rows] = std::move(row);
@@ -96,15 +100,23 @@ void Put(Walk& walk, std::vector<std::string> row) {
   ++walk.rows;
 }
 
-// A folder already searched (reached again through a link) is not searched again.
-bool FirstVisit(Walk& walk, const fs::path& folder) {
+// A folder that is being searched already, further up (reached again through a link),
+// is not searched again: that is the only way a walk could loop.
+std::optional<fs::path> Enter(Walk& walk, const fs::path& folder) {
   std::error_code error;
   fs::path real = fs::canonical(folder, error);
-  return !error && walk.searched.insert(real).second;
+  if (error || !walk.searched.insert(real).second) return std::nullopt;
+  return real;
 }
 
 void Search(Walk& walk, const fs::path& folder, const std::string& folderText) {
-  if (!FirstVisit(walk, folder)) return;
+  std::optional<fs::path> entered = Enter(walk, folder);
+  if (!entered) return;
+  SearchEntries(walk, folder, folderText);
+  walk.searched.erase(*entered);
+}
+
+void SearchEntries(Walk& walk, const fs::path& folder, const std::string& folderText) {
   for (const Entry& e : SortedEntries(folder)) {
     if (walk.Stopped()) return;
     if (!walk.mask || Matches(*walk.mask, e.name)) Put(walk, RowFor(walk, folderText, e));

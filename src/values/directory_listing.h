@@ -10,7 +10,8 @@
 //
 // Entries come in name order within each folder; a folder's own entries follow its row.
 // Every folder is searched, also one whose name the mask rejects. Folder links are
-// followed, but each folder is searched once, so a link that leads back up cannot loop.
+// followed, except to a folder that is being searched further up: a link that leads back
+// up is listed but not searched, so the walk cannot loop.
 //
 // Attributes on this system: R when the owner may not write the entry, H when its name
 // begins with ".", D for a folder; A, S and V are never set (the file system keeps no
