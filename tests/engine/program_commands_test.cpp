@@ -152,8 +152,10 @@ constexpr const char* kDesktop = R"({
     {"pid": 102, "name": "notepad.exe"}, {"pid": 103, "name": "calc.exe"},
     {"pid": 104, "name": "untitled.exe"}, {"pid": 7, "name": "kestrix"},
     {"pid": 4242, "name": "client.exe", "memory": [{"address": 5000, "u32": [0, 1]}]},
-    {"pid": 4243, "name": "client.exe"}
-  ]
+    {"pid": 4243, "name": "client.exe"},
+    {"pid": 105, "name": "done.exe", "exit": 9}
+  ],
+  "programs": [{"name": "backup.exe", "exit": 3}, {"name": "GONE.exe", "error": 2}]
 })";
 
 class SimProgramTest : public ::testing::Test {
@@ -196,7 +198,7 @@ TEST_F(SimProgramTest, TerminateEndsEveryShownMatchingProcessOnceButNeverItself)
   EXPECT_EQ(Ops("terminate"),
             (std::vector<std::string>{R"({"op":"terminate","pid":100,"exit_code":5})",
                                       R"({"op":"terminate","pid":101,"exit_code":5})"}));
-  EXPECT_EQ(LivePids(), (std::vector<uint32_t>{102, 103, 104, 7, 4242, 4243}));
+  EXPECT_EQ(LivePids(), (std::vector<uint32_t>{102, 103, 104, 7, 4242, 4243, 105}));
   EXPECT_EQ(h.host.Texts("log"),
             (std::vector<std::string>{"ended process 100 (Notepad - a.txt)",
                                       "ended process 101 (my NOTEPAD)",
@@ -206,7 +208,37 @@ TEST_F(SimProgramTest, TerminateEndsEveryShownMatchingProcessOnceButNeverItself)
 TEST_F(SimProgramTest, TerminateWithoutTextEndsNothing) {
   Run({"terminate"});
   EXPECT_TRUE(Ops("terminate").empty());
-  EXPECT_EQ(LivePids().size(), 8u);
+  EXPECT_EQ(LivePids().size(), 9u);
+}
+
+TEST_F(SimProgramTest, ProgramsStartInTheirOwnFolderAndExecAndWaitTakesTheirExitCode) {
+  Run({R"(execandwait c:\tools\backup.exe /all d:\data\)", "say errorlevel", "execandwait gone.exe",
+       "say errorlevel", R"(exec c:\games\tool.exe /x)", "say errorlevel"});
+  EXPECT_EQ(Said(), (std::vector<std::string>{"3", "2", "0"}));
+  EXPECT_EQ(Ops("exec"),
+            (std::vector<std::string>{
+                R"({"op":"exec","command":"c:\\tools\\backup.exe /all d:\\data\\",)"
+                R"("folder":"c:\\tools\\","show":1})",
+                R"({"op":"exec","command":"gone.exe","folder":"","show":1,"error":2,"ok":false})",
+                R"({"op":"exec","command":"c:\\games\\tool.exe /x","folder":"c:\\games\\",)"
+                R"("show":5})"}));
+}
+
+TEST_F(SimProgramTest, ExecAndWaitWaitsForAProgramThatRunsOnUntilAStop) {
+  ASSERT_TRUE(h.Start({"execandwait runs-on.exe", "say never"}));
+  ASSERT_TRUE(Eventually([&] { return Ops("exec").size() == 1; }));
+  StopRunner(h.Runner(), h.controls);
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_TRUE(Said().empty());
+}
+
+TEST_F(SimProgramTest, AnEndedProcessOfTheScenarioAnswersTheWaitAtOnce) {
+  uint32_t code = 0;
+  EXPECT_EQ(h.desktop().WaitForProcessEnd(105, 50, code), platform::kWaitIdle);
+  EXPECT_EQ(code, 9u);
+  EXPECT_EQ(h.desktop().WaitForProcessEnd(4242, 50, code), platform::kWaitTimeout);
+  EXPECT_EQ(h.desktop().WaitForProcessEnd(99999, 50, code), platform::kWaitFailed);
+  EXPECT_EQ(code, 6u);
 }
 
 struct ShowCase {

@@ -398,6 +398,21 @@ void ReadProcesses(const Obj& top, Scenario& s) {
   }
 }
 
+void ReadPrograms(const Obj& top, Scenario& s) {
+  const json* v = top.Get("programs");
+  if (!v) return;
+  for (size_t i = 0; i < ArrayOf(*v, "programs").size(); ++i) {
+    Obj o((*v)[i], Indexed("programs", i));
+    ScenarioProgram p;
+    p.name = Utf8ToCp1251(Obj::StringOf(o.Required("name"), o.Where("name")));
+    o.Int("error", p.error, 0, kU32Max);
+    if (const json* e = o.Get("exit")) {
+      p.exitCode = static_cast<uint32_t>(RangedOf(*e, o.Where("exit"), 0, kU32Max));
+    }
+    s.programs.push_back(std::move(p));
+  }
+}
+
 void ReadRegistry(const Obj& top, Scenario& s) {
   const json* v = top.Get("registry");
   if (!v) return;
@@ -427,6 +442,7 @@ Scenario ReadScenario(const json& j, const std::string& baseFolder) {
   ReadProcesses(top, s);
   ReadRegistry(top, s);
   top.Int("self", s.selfPid, 0, kU32Max);
+  ReadPrograms(top, s);
   CheckWindowLinks(s);
   return s;
 }

@@ -73,6 +73,14 @@ struct ScenarioProcess {
   std::optional<uint32_t> exitCode;  // set: the process has ended with this code
 };
 
+// What happens when a program of this file name is started: it fails with error, or it
+// starts and, with an exit code, has ended with it at once.
+struct ScenarioProgram {
+  std::string name;  // compared ignoring case
+  uint32_t error = 0;
+  std::optional<uint32_t> exitCode;
+};
+
 struct RegistryEntry {
   platform::RegistryRoot root = platform::RegistryRoot::CurrentUser;
   std::string key;  // below the root, without the root's name
@@ -92,6 +100,7 @@ struct Scenario {
   std::vector<ScenarioProcess> processes;
   std::vector<RegistryEntry> registry;
   uint32_t selfPid = 0;  // the program's own process id; 0: none
+  std::vector<ScenarioProgram> programs;
 };
 
 struct ScenarioResult {

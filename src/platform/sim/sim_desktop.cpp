@@ -25,7 +25,8 @@ SimDesktop::SimDesktop(Scenario s, Clock& clock, std::unique_ptr<TraceWriter> tr
       layout_(s.layout),
       clipboard_(std::move(s.clipboard)),
       locks_(std::make_shared<LockTable>()),
-      selfPid_(s.selfPid) {
+      selfPid_(s.selfPid),
+      programs_(std::move(s.programs)) {
   for (ScenarioWindow& w : s.windows) windows_.push_back({std::move(w)});
   for (ScenarioProcess& p : s.processes) processes_.push_back({std::move(p)});
   for (RegistryEntry& e : s.registry) {

@@ -42,6 +42,8 @@
 //   wait sleeps its time-out on the desktop's clock). An unknown pid fails with error 6.
 // - SendMessage answers from the window's "replies" of the scenario (0 when none fits).
 // - CurrentProcessId is the scenario's "self" (0: none).
+// - A started program listed in the scenario's "programs" fails with its error, or ends
+//   at once with its exit code.
 // - The cursor stays on the screen: SetCursorPos and mouse moves clamp it, as the system
 //   does; the trace keeps the point that was asked for.
 // - Keyboard layouts are one setting of the whole desktop, not of each thread. Key state
@@ -272,6 +274,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   bool playing_ = false;
   bool journalRefused_ = false;
   uint32_t selfPid_ = 0;
+  std::vector<ScenarioProgram> programs_;
   std::atomic<bool> realProcessesOn_ = false;
   std::unique_ptr<posix::ProcessStarter> realProcesses_;
 };

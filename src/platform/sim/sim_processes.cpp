@@ -194,16 +194,23 @@ platform::StartedProcess SimDesktop::StartProcess(const std::string& commandLine
   std::lock_guard lock(mutex_);
   platform::StartedProcess started;
   std::string program = ProgramName(commandLine);
+  auto listed = std::find_if(programs_.begin(), programs_.end(), [&](const ScenarioProgram& p) {
+    return EqualsNoCase1251(p.name, program);
+  });
+  const ScenarioProgram* known = listed == programs_.end() ? nullptr : &*listed;
   if (realProcessesOn_) {
     started = realProcesses_->Start(commandLine, folder);
   } else if (program.empty()) {
     started.errorCode = kErrorFileNotFound;
+  } else if (known && known->error != 0) {
+    started.errorCode = known->error;
   } else {
     started.started = true;
     started.pid = NewPid();
     ScenarioProcess p;
     p.pid = started.pid;
     p.name = program;
+    if (known) p.exitCode = known->exitCode;
     processes_.push_back({std::move(p)});
   }
   TraceRecord r("exec");
