@@ -198,7 +198,7 @@ TEST_F(SimProgramTest, TerminateEndsEveryShownMatchingProcessOnceButNeverItself)
   EXPECT_EQ(Ops("terminate"),
             (std::vector<std::string>{R"({"op":"terminate","pid":100,"exit_code":5})",
                                       R"({"op":"terminate","pid":101,"exit_code":5})"}));
-  EXPECT_EQ(LivePids(), (std::vector<uint32_t>{102, 103, 104, 7, 4242, 4243, 105}));
+  EXPECT_EQ(LivePids(), (std::vector<uint32_t>{102, 103, 104, 7, 4242, 4243}));
   EXPECT_EQ(h.host.Texts("log"),
             (std::vector<std::string>{"ended process 100 (Notepad - a.txt)",
                                       "ended process 101 (my NOTEPAD)",
@@ -208,7 +208,7 @@ TEST_F(SimProgramTest, TerminateEndsEveryShownMatchingProcessOnceButNeverItself)
 TEST_F(SimProgramTest, TerminateWithoutTextEndsNothing) {
   Run({"terminate"});
   EXPECT_TRUE(Ops("terminate").empty());
-  EXPECT_EQ(LivePids().size(), 9u);
+  EXPECT_EQ(LivePids().size(), 8u);
 }
 
 TEST_F(SimProgramTest, ProgramsStartInTheirOwnFolderAndExecAndWaitTakesTheirExitCode) {

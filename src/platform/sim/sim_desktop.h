@@ -37,9 +37,10 @@
 //   pid from 10000 up, named after the program of the command line). An empty command
 //   line fails with error 2. TerminateProcess marks the process terminated: it leaves the
 //   process list, its windows close, and its handles stop working.
-// - WaitForProcessEnd: a process with an "exit" code in the scenario has ended with it, a
-//   terminated one with the code it was terminated with; any other process runs on (the
-//   wait sleeps its time-out on the desktop's clock). An unknown pid fails with error 6.
+// - WaitForProcessEnd: a process with an "exit" code in the scenario has ended with it (it
+//   is not listed and cannot be opened), a terminated one with the code it was terminated
+//   with; any other process runs on (the wait sleeps its time-out on the desktop's
+//   clock). An unknown pid fails with error 6.
 // - SendMessage answers from the window's "replies" of the scenario (0 when none fits).
 // - CurrentProcessId is the scenario's "self" (0: none).
 // - A started program listed in the scenario's "programs" fails with its error, or ends

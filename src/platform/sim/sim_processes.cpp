@@ -82,7 +82,7 @@ std::string ProgramName(const std::string& commandLine) {
 
 SimDesktop::Process* SimDesktop::FindProcess(uint32_t pid) {
   for (Process& p : processes_) {
-    if (p.model.pid == pid && !p.terminated) return &p;
+    if (p.model.pid == pid && !p.terminated && !p.model.exitCode) return &p;
   }
   return nullptr;
 }
@@ -162,7 +162,7 @@ std::vector<platform::ProcessInfo> SimDesktop::Processes() {
   std::lock_guard lock(mutex_);
   std::vector<platform::ProcessInfo> out;
   for (const Process& p : processes_) {
-    if (!p.terminated) out.push_back({p.model.pid, p.model.name});
+    if (!p.terminated && !p.model.exitCode) out.push_back({p.model.pid, p.model.name});
   }
   return out;
 }
