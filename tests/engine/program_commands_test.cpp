@@ -226,7 +226,8 @@ TEST_F(SimProgramTest, ProgramsStartInTheirOwnFolderAndExecAndWaitTakesTheirExit
 
 TEST_F(SimProgramTest, ExecAndWaitWaitsForAProgramThatRunsOnUntilAStop) {
   ASSERT_TRUE(h.Start({"execandwait runs-on.exe", "say never"}));
-  ASSERT_TRUE(Eventually([&] { return Ops("exec").size() == 1; }));
+  // The trace is read only after the run; the process list is safe to read meanwhile.
+  ASSERT_TRUE(Eventually([&] { return LivePids().size() == 9; }));
   StopRunner(h.Runner(), h.controls);
   ASSERT_TRUE(h.WaitIdle());
   EXPECT_TRUE(Said().empty());
