@@ -169,5 +169,13 @@ TEST_F(FileCommandTest, FileOperationsAreLoggedWhenEventLoggingIsOn) {
   EXPECT_EQ(h.host.Texts("log").size(), before);
 }
 
+TEST_F(FileCommandTest, NamesAreCodePage1251InScriptsAndUtf8OnTheDisk) {
+  std::ofstream(dir / fs::path(u8"\u0444\u0430\u0439\u043b.txt")) << "cyrillic";
+  const std::string name1251 = "\xF4\xE0\xE9\xEB";  // the same name in code page 1251
+  EXPECT_EQ(Levels({"filecopy (" + P(name1251 + ".txt") + " " + P(name1251 + "2.txt") + ")"}),
+            std::vector<std::string>{"0"});
+  EXPECT_EQ(ReadBytes(dir / fs::path(u8"\u0444\u0430\u0439\u043b2.txt")), "cyrillic");
+}
+
 }  // namespace
 }  // namespace kestrix::testing
