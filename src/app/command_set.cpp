@@ -5,6 +5,7 @@
 #include "input/key_commands.h"
 #include "input/recorder_commands.h"
 #include "window/screenshot_command.h"
+#include "values/dir_command.h"
 
 namespace kestrix {
 
@@ -14,6 +15,7 @@ CommandHandlers AllCommandHandlers() {
   RegisterRecorderCommands(commands);
   RegisterMemoryCommands(commands);
   window::RegisterScreenshotCommands(commands);
+  RegisterDirCommand(commands);
   return commands;
 }
 

@@ -3,6 +3,7 @@
 // the runner's thread. Messages go to standard output in UTF-8, a message box counting
 // as closed at once; log lines, hints, sounds and prompts go to standard error; prompts
 // are answered from standard input.
+#include <atomic>
 #include <deque>
 #include <iosfwd>
 #include <map>
@@ -67,6 +68,9 @@ class ConsoleHost : public SilentHost {
   void ClearLogPage(TScanThread& runner, LogPage page) override;
   void ClearAllLogPages(TScanThread& runner) override;
   void SaveLogPage(TScanThread& runner, LogPage page, const std::string& file) override;
+  // exit: the run ends as when the program is closed (kestrix-run stops every script).
+  void CloseMainWindow(TScanThread&) override { closeRequested_ = true; }
+  bool CloseRequested() const { return closeRequested_; }
 
  private:
   using Page = std::vector<std::string>;
@@ -85,6 +89,7 @@ class ConsoleHost : public SilentHost {
   // them, for saving.
   Page commonPage_;
   std::map<std::string, Page> scriptPages_;  // by script number
+  std::atomic<bool> closeRequested_{false};
 };
 
 // A message's text for a terminal: UTF-8, with CR LF line breaks as plain line feeds.

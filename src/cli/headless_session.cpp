@@ -82,7 +82,7 @@ bool LoadExtraScripts(const CliOptions& options, RunnerTable& table, std::ostrea
   return true;
 }
 
-int Watch(const CliOptions& options, RunnerTable& table, Clock& clock) {
+int Watch(const CliOptions& options, RunnerTable& table, Clock& clock, const ConsoleHost& host) {
   const uint64_t start = clock.NowMs();
   const auto limit = options.timeoutSeconds
                          ? static_cast<uint64_t>(*options.timeoutSeconds * 1000.0)
@@ -90,6 +90,7 @@ int Watch(const CliOptions& options, RunnerTable& table, Clock& clock) {
   for (;;) {
     RunState state = Observe(table);
     if (state == RunState::Done) return AnyErrorStop(table) ? kExitErrorStop : kExitDone;
+    if (host.CloseRequested()) return kExitDone;
     if (state == RunState::AllPaused) return kExitAllPaused;
     if (clock.NowMs() - start >= limit) return kExitTimeout;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -126,7 +127,7 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   NoWindowControls controls(std::move(*lines), lineDelay);
   table.Create(0).SetFileName(Utf8ToCp1251(options.scriptPath));
   if (!StartRunner(table, 0, controls)) return kExitDone;  // an empty script runs nothing
-  int code = Watch(options, table, SystemClock());
+  int code = Watch(options, table, SystemClock(), host);
   if (code == kExitTimeout) err << "kestrix-run: timed out, scripts stopped\n";
   table.ShutdownAll();
   return code;

@@ -17,8 +17,8 @@
 
 #include "base/cp1251.h"
 #include "base/file_replace.h"
+#include "base/file_paths.h"
 #include "base/numbers.h"
-#include "base/script_path.h"
 #include "base/words.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"

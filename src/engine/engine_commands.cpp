@@ -5,11 +5,13 @@
 #include "engine/command_table.h"
 #include "engine/control_flow.h"
 #include "engine/evaluator.h"
+#include "engine/file_commands.h"
 #include "engine/get_command.h"
 #include "engine/message_commands.h"
 #include "engine/mouse_commands.h"
 #include "engine/procedures.h"
 #include "engine/script_control.h"
+#include "engine/program_commands.h"
 #include "engine/set_command.h"
 
 namespace kestrix {
@@ -24,6 +26,8 @@ CommandHandlers DefaultCommandHandlers() {
   RegisterArrayFileCommands(commands);
   RegisterGetCommands(commands);
   RegisterScriptControlCommands(commands);
+  RegisterProgramCommands(commands);
+  RegisterFileCommands(commands);
   return commands;
 }
 

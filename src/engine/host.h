@@ -91,6 +91,9 @@ class RunnerHost {
   virtual void ShowLoadedScript(TScanThread& /*caller*/, int /*number*/,
                                 const std::string& /*path*/,
                                 const std::vector<std::string>& /*lines*/) {}
+  // A script asks the program to close (exit): the host closes it as when the user
+  // closes the main window, later, on its own thread; it returns at once.
+  virtual void CloseMainWindow(TScanThread&) {}
 };
 
 // A host that shows nothing: the base of hosts without a window, which override the

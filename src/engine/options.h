@@ -36,6 +36,7 @@ class RunnerOptions {
   std::atomic<bool> logColourErrors{false};  // miELclrinvalid
   // findwindow counts hidden windows too.
   std::atomic<bool> showAllWindows{false};  // miShowAllWindows
+  std::atomic<bool> logFileOperations{true};  // miFileOpError
   // How real numbers are read and written in scripts.
   std::atomic<char> decimalSeparator{LocaleDecimalSeparator()};
   // The JPEG quality of printscreen, 1 to 100.

@@ -126,6 +126,11 @@ class WindowServices {
   virtual Hwnd GetForegroundWindow() = 0;
   virtual bool SetForegroundWindow(Hwnd hwnd) = 0;
   virtual bool ShowWindow(Hwnd hwnd, int command) = 0;
+  // The window is minimised (iconic); false where the back-end cannot tell.
+  virtual bool IsMinimized(Hwnd hwnd) {
+    (void)hwnd;
+    return false;
+  }
   virtual bool FlashWindow(Hwnd hwnd) = 0;
   // Moves and sizes the window (screen coordinates) and places it in the z-order:
   // insertAfter is one of swp's places or the window it goes below; flags are swp's.
@@ -251,6 +256,18 @@ class ProcessServices {
   virtual StartedProcess StartProcess(const std::string& commandLine, const std::string& folder,
                                       int show) = 0;
   virtual bool TerminateProcess(const ProcessRef& process, uint32_t exitCode) = 0;
+  // Waits up to timeoutMs for a process started by StartProcess to end: kWaitIdle when it
+  // has ended (exitCode holds its exit code), kWaitTimeout while it runs, kWaitFailed when
+  // it cannot be waited for (exitCode then holds the Win32 error number). A back-end that
+  // cannot wait for processes fails with error 50 (not supported).
+  virtual uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) {
+    (void)pid, (void)timeoutMs;
+    exitCode = 50;
+    return kWaitFailed;
+  }
+  // The process id of the program itself, which commands that end programs spare; 0 when
+  // the back-end does not know it.
+  virtual uint32_t CurrentProcessId() { return 0; }
   // Sets the priority of the calling thread, in Win32's numbers (see priority).
   virtual bool SetThreadPriority(int priority) = 0;
 };

@@ -283,6 +283,7 @@ void RegisterFunctionWords(ReservedWordTable& words) {
   functions::RegisterRegexpFunction(words);
   functions::RegisterWindowFunctions(words);
   functions::RegisterSystemFunctions(words);
+  functions::RegisterFileFunctions(words);
 }
 
 }  // namespace kestrix

@@ -95,5 +95,6 @@ void RegisterArrayFunctions(ReservedWordTable& words);
 void RegisterRegexpFunction(ReservedWordTable& words);
 void RegisterWindowFunctions(ReservedWordTable& words);
 void RegisterSystemFunctions(ReservedWordTable& words);
+void RegisterFileFunctions(ReservedWordTable& words);
 
 }  // namespace kestrix::functions

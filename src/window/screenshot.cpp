@@ -8,7 +8,7 @@
 
 #include "base/cp1251.h"
 #include "base/numbers.h"
-#include "base/script_path.h"
+#include "base/file_paths.h"
 
 namespace kestrix::window {
 

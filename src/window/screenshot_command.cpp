@@ -5,7 +5,7 @@
 
 #include "base/cp1251.h"
 #include "base/numbers.h"
-#include "base/script_path.h"
+#include "base/file_paths.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/options.h"

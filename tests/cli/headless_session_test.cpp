@@ -37,5 +37,21 @@ TEST(HeadlessSessionTest, ErrorStopExitsOneAndPrintsTheErrorMessage) {
   EXPECT_EQ(out.str().substr(out.str().size() - 10), "\nsend 12x\n");
 }
 
+TEST(HeadlessSessionTest, ExitEndsTheRunAsClosingTheProgramWould) {
+  auto path = std::filesystem::temp_directory_path() / "kestrix-headless-exit.txt";
+  std::ofstream(path, std::ios::binary) << "msg before\r\nexit\r\nwait 30s\r\nmsg never\r\n";
+  CliOptions options;
+  options.scriptPath = path.string();
+  options.lineDelay = "0";
+  options.timeoutSeconds = 20;
+  RunnerServices services;
+  sim::SimDesktop desktop{sim::Scenario{}};
+  std::ostringstream out, err;
+  int code = RunHeadless(options, desktop, services, out, err);
+  std::filesystem::remove(path);
+  EXPECT_EQ(code, kExitDone) << err.str();
+  EXPECT_EQ(out.str(), "before\n");
+}
+
 }  // namespace
 }  // namespace kestrix

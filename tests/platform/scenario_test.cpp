@@ -280,5 +280,47 @@ TEST(ScenarioExampleTest, ClientExampleLoadsAndShowsWhatItsPageSays) {
   EXPECT_EQ(done, 4u);
 }
 
+TEST(ScenarioTest, RepliesEndedProcessesProgramsAndSelfLoadAndAreChecked) {
+  ScenarioResult r = ParseScenario(R"({"self": 7,
+      "windows": [{"handle": 1, "replies": [{"msg": 18209, "wparam": 0, "result": 17185},
+                                            {"msg": 5, "lparam": -2}]}],
+      "processes": [{"pid": 9, "exit": 3}],
+      "programs": [{"name": "Tool.exe", "exit": 0}, {"name": "gone.exe", "error": 2}]})");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.scenario.selfPid, 7u);
+  const auto& replies = r.scenario.windows.at(0).replies;
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].wparam, std::optional<uint64_t>(0));
+  EXPECT_FALSE(replies[0].lparam.has_value());
+  EXPECT_EQ(replies[0].result, 17185);
+  EXPECT_EQ(replies[1].lparam, std::optional<int64_t>(-2));
+  EXPECT_EQ(replies[1].result, 0);
+  EXPECT_EQ(r.scenario.processes.at(0).exitCode, std::optional<uint32_t>(3));
+  ASSERT_EQ(r.scenario.programs.size(), 2u);
+  EXPECT_EQ(r.scenario.programs[0].exitCode, std::optional<uint32_t>(0));
+  EXPECT_EQ(r.scenario.programs[1].error, 2u);
+
+  SimDesktop desktop(r.scenario);
+  EXPECT_EQ(desktop.SendMessage(1, 18209, 0, 0), 17185);
+  EXPECT_EQ(desktop.SendMessage(1, 18209, 1, 0), 0) << "wparam given: must fit";
+  EXPECT_EQ(desktop.CurrentProcessId(), 7u);
+  EXPECT_FALSE(desktop.OpenProcess(platform::access::kAllAccess, 9)) << "it has ended";
+
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"windows": [{"handle": 1, "replies": [{"result": 1}]}]})",
+       "windows[0].replies[0].msg: is missing"},
+      {R"({"windows": [{"handle": 1, "replies": [{"msg": 1, "wparam": -1}]}]})",
+       "windows[0].replies[0].wparam: must not be negative"},
+      {R"({"processes": [{"pid": 9, "exit": -1}]})", "processes[0].exit: -1 is outside"},
+      {R"({"programs": [{"exit": 1}]})", "programs[0].name: is missing"},
+      {R"({"self": "me"})", "self: must be a whole number"},
+  };
+  for (const auto& [json, fragment] : bad) {
+    ScenarioResult b = ParseScenario(json);
+    EXPECT_FALSE(b.ok) << json;
+    EXPECT_NE(b.error.find(fragment), std::string::npos) << b.error;
+  }
+}
+
 }  // namespace
 }  // namespace kestrix::sim

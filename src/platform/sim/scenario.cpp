@@ -220,6 +220,20 @@ void ReadSelection(const Obj& o, ScenarioWindow& w) {
   w.selEnd = static_cast<uint32_t>(n[1]);
 }
 
+void ReadReplies(const Obj& o, ScenarioWindow& w) {
+  const json* v = o.Get("replies");
+  if (!v) return;
+  for (size_t i = 0; i < ArrayOf(*v, o.Where("replies")).size(); ++i) {
+    Obj r((*v)[i], Indexed(o.Where("replies"), i));
+    ScenarioReply reply;
+    reply.msg = static_cast<uint32_t>(RangedOf(r.Required("msg"), r.Where("msg"), 0, kU32Max));
+    if (const json* p = r.Get("wparam")) reply.wparam = UnsignedOf(*p, r.Where("wparam"));
+    if (const json* p = r.Get("lparam")) reply.lparam = SignedOf(*p, r.Where("lparam"));
+    if (const json* p = r.Get("result")) reply.result = SignedOf(*p, r.Where("result"));
+    w.replies.push_back(reply);
+  }
+}
+
 ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
   ScenarioWindow w;
   o.Int("handle", w.handle, 1, std::numeric_limits<int64_t>::max());
@@ -244,6 +258,7 @@ ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
   ReadPicture(o, baseFolder, w);
   ReadWindowLayout(o, w);
   ReadSelection(o, w);
+  ReadReplies(o, w);
   return w;
 }
 
@@ -385,6 +400,9 @@ ScenarioProcess ReadProcess(const Obj& o) {
     p.idle = IdleOf(Obj::StringOf(*v, o.Where("idle")), o.Where("idle"));
   ReadModules(o, p);
   ReadMemory(o, p);
+  if (const json* v = o.Get("exit")) {
+    p.exitCode = static_cast<uint32_t>(RangedOf(*v, o.Where("exit"), 0, kU32Max));
+  }
   return p;
 }
 
@@ -401,6 +419,21 @@ void ReadProcesses(const Obj& top, Scenario& s) {
            std::to_string(p.pid) + " is already the pid of " + Indexed("processes", it->second));
     }
     s.processes.push_back(std::move(p));
+  }
+}
+
+void ReadPrograms(const Obj& top, Scenario& s) {
+  const json* v = top.Get("programs");
+  if (!v) return;
+  for (size_t i = 0; i < ArrayOf(*v, "programs").size(); ++i) {
+    Obj o((*v)[i], Indexed("programs", i));
+    ScenarioProgram p;
+    p.name = Utf8ToCp1251(Obj::StringOf(o.Required("name"), o.Where("name")));
+    o.Int("error", p.error, 0, kU32Max);
+    if (const json* e = o.Get("exit")) {
+      p.exitCode = static_cast<uint32_t>(RangedOf(*e, o.Where("exit"), 0, kU32Max));
+    }
+    s.programs.push_back(std::move(p));
   }
 }
 
@@ -433,6 +466,8 @@ Scenario ReadScenario(const json& j, const std::string& baseFolder) {
   ReadWindows(top, baseFolder, s);
   ReadProcesses(top, s);
   ReadRegistry(top, s);
+  top.Int("self", s.selfPid, 0, kU32Max);
+  ReadPrograms(top, s);
   CheckWindowLinks(s);
   return s;
 }

@@ -4,6 +4,7 @@
 // load, so the structs hold what the desktop interface hands out.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,15 @@ struct ScenarioBox {
   uint32_t color = 0;
 };
 
+// What the window answers to a message sent to it; a missing wparam or lparam matches
+// any value.
+struct ScenarioReply {
+  uint32_t msg = 0;
+  std::optional<uint64_t> wparam;
+  std::optional<int64_t> lparam;
+  int64_t result = 0;
+};
+
 struct ScenarioWindow {
   platform::Hwnd handle = 0;
   std::string className;
@@ -45,6 +55,7 @@ struct ScenarioWindow {
   std::string layout;        // keyboard layout of its thread; empty: the desktop's
   uint32_t selStart = 0;     // the selection in its text, as an edit control keeps it
   uint32_t selEnd = 0;
+  std::vector<ScenarioReply> replies;  // first match answers; none: 0
 };
 
 // The answer of the input-idle query.
@@ -62,6 +73,15 @@ struct ScenarioProcess {
   IdleState idle = IdleState::Idle;
   std::vector<platform::ModuleInfo> modules;
   std::vector<MemoryBlock> memory;  // sorted by address, never overlapping
+  std::optional<uint32_t> exitCode;  // set: the process has ended with this code
+};
+
+// What happens when a program of this file name is started: it fails with error, or it
+// starts and, with an exit code, has ended with it at once.
+struct ScenarioProgram {
+  std::string name;  // compared ignoring case
+  uint32_t error = 0;
+  std::optional<uint32_t> exitCode;
 };
 
 struct RegistryEntry {
@@ -83,6 +103,8 @@ struct Scenario {
   std::vector<ScenarioWindow> windows;  // top of the z-order first
   std::vector<ScenarioProcess> processes;
   std::vector<RegistryEntry> registry;
+  uint32_t selfPid = 0;  // the program's own process id; 0: none
+  std::vector<ScenarioProgram> programs;
 };
 
 struct ScenarioResult {

@@ -6,6 +6,7 @@
 
 #include "base/cp1251.h"
 #include "platform/sim/compose.h"
+#include "platform/posix/process_start.h"
 
 namespace kestrix::sim {
 
@@ -24,7 +25,9 @@ SimDesktop::SimDesktop(Scenario s, Clock& clock, std::unique_ptr<TraceWriter> tr
       focus_(s.focus),
       layout_(s.layout),
       clipboard_(std::move(s.clipboard)),
-      locks_(std::make_shared<LockTable>()) {
+      locks_(std::make_shared<LockTable>()),
+      selfPid_(s.selfPid),
+      programs_(std::move(s.programs)) {
   for (ScenarioWindow& w : s.windows) windows_.push_back({std::move(w)});
   for (ScenarioProcess& p : s.processes) processes_.push_back({std::move(p)});
   for (RegistryEntry& e : s.registry) {
@@ -344,6 +347,17 @@ bool SimDesktop::PostMessage2(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t 
 
 int64_t SimDesktop::SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) {
   TraceMessage("send", hwnd, msg, wparam, lparam);
+  return Reply(hwnd, msg, wparam, lparam);
+}
+
+int64_t SimDesktop::Reply(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) {
+  std::lock_guard lock(mutex_);
+  Window* w = Find(hwnd);
+  if (!w) return 0;
+  for (const ScenarioReply& r : w->model.replies) {
+    bool fits = r.msg == msg && r.wparam.value_or(wparam) == wparam;
+    if (fits && r.lparam.value_or(lparam) == lparam) return r.result;
+  }
   return 0;
 }
 

@@ -39,6 +39,14 @@
 //   pid from 10000 up, named after the program of the command line). An empty command
 //   line fails with error 2. TerminateProcess marks the process terminated: it leaves the
 //   process list, its windows close, and its handles stop working.
+// - WaitForProcessEnd: a process with an "exit" code in the scenario has ended with it (it
+//   is not listed and cannot be opened), a terminated one with the code it was terminated
+//   with; any other process runs on (the wait sleeps its time-out on the desktop's
+//   clock). An unknown pid fails with error 6.
+// - SendMessage answers from the window's "replies" of the scenario (0 when none fits).
+// - CurrentProcessId is the scenario's "self" (0: none).
+// - A started program listed in the scenario's "programs" fails with its error, or ends
+//   at once with its exit code.
 // - The cursor stays on the screen: SetCursorPos and mouse moves clamp it, as the system
 //   does; the trace keeps the point that was asked for.
 // - The layout that key translation uses is one setting of the whole desktop. Key state
@@ -73,6 +81,10 @@
 #include "platform/desktop.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/trace_writer.h"
+
+namespace kestrix::posix {
+class ProcessStarter;
+}  // namespace kestrix::posix
 
 namespace kestrix::sim {
 
@@ -156,6 +168,8 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   platform::StartedProcess StartProcess(const std::string& commandLine, const std::string& folder,
                                         int show) override;
   bool TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) override;
+  uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
+  uint32_t CurrentProcessId() override { return selfPid_; }
   bool SetThreadPriority(int priority) override;
 
   // System.
@@ -205,6 +219,10 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   // Named locks from then on are the system's, shared with other processes, instead of
   // this object's own; for a run whose files are real files other programs use too.
   void UseSystemLocks(bool use);
+  // Programs from then on are started for real, without a shell (platform/posix/
+  // process_start.h), and WaitForProcessEnd waits for them; for runs that start real
+  // programs. Terminating and opening such processes still acts on the simulated ones.
+  void UseRealProcesses(bool use);
 
   // Shared with the lock objects, which may outlive the desktop.
   struct LockTable {
@@ -222,6 +240,8 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
     ScenarioProcess model;
     bool terminated = false;
   };
+  // Answers a sent message from the window's replies; 0 when none matches.
+  int64_t Reply(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam);
   using RegistryKey = std::tuple<platform::RegistryRoot, std::string, std::string>;
   struct Atom {
     std::string name;
@@ -274,6 +294,10 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   std::vector<platform::JournalEvent> recorded_;
   bool playing_ = false;
   bool journalRefused_ = false;
+  uint32_t selfPid_ = 0;
+  std::vector<ScenarioProgram> programs_;
+  std::atomic<bool> realProcessesOn_ = false;
+  std::unique_ptr<posix::ProcessStarter> realProcesses_;
 };
 
 }  // namespace kestrix::sim

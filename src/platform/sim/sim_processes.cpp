@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/cp1251.h"
+#include "platform/posix/process_start.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace kestrix::sim {
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint32_t kInfinite = 0xFFFFFFFF;
 constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorInvalidHandle = 6;
 
 // A handle remembers the desktop that opened it, so that one desktop never acts on a
 // handle of another.
@@ -80,7 +82,7 @@ std::string ProgramName(const std::string& commandLine) {
 
 SimDesktop::Process* SimDesktop::FindProcess(uint32_t pid) {
   for (Process& p : processes_) {
-    if (p.model.pid == pid && !p.terminated) return &p;
+    if (p.model.pid == pid && !p.terminated && !p.model.exitCode) return &p;
   }
   return nullptr;
 }
@@ -160,7 +162,7 @@ std::vector<platform::ProcessInfo> SimDesktop::Processes() {
   std::lock_guard lock(mutex_);
   std::vector<platform::ProcessInfo> out;
   for (const Process& p : processes_) {
-    if (!p.terminated) out.push_back({p.model.pid, p.model.name});
+    if (!p.terminated && !p.model.exitCode) out.push_back({p.model.pid, p.model.name});
   }
   return out;
 }
@@ -192,19 +194,28 @@ platform::StartedProcess SimDesktop::StartProcess(const std::string& commandLine
   std::lock_guard lock(mutex_);
   platform::StartedProcess started;
   std::string program = ProgramName(commandLine);
-  if (program.empty()) {
+  auto listed = std::find_if(programs_.begin(), programs_.end(), [&](const ScenarioProgram& p) {
+    return EqualsNoCase1251(p.name, program);
+  });
+  const ScenarioProgram* known = listed == programs_.end() ? nullptr : &*listed;
+  if (realProcessesOn_) {
+    started = realProcesses_->Start(commandLine, folder);
+  } else if (program.empty()) {
     started.errorCode = kErrorFileNotFound;
+  } else if (known && known->error != 0) {
+    started.errorCode = known->error;
   } else {
     started.started = true;
     started.pid = NewPid();
     ScenarioProcess p;
     p.pid = started.pid;
     p.name = program;
+    if (known) p.exitCode = known->exitCode;
     processes_.push_back({std::move(p)});
   }
   TraceRecord r("exec");
   r.Text("command", commandLine).Text("folder", folder).Int("show", show);
-  if (!started.started) r.Bool("ok", false);
+  if (!started.started) r.Unsigned("error", started.errorCode).Bool("ok", false);
   Trace(r);
   return started;
 }
@@ -214,6 +225,7 @@ bool SimDesktop::TerminateProcess(const ProcessRef& process, uint32_t exitCode) 
   Process* p = Resolve(process, platform::access::kTerminate);
   if (p) {
     p->terminated = true;
+    p->model.exitCode = exitCode;
     std::vector<platform::Hwnd> owned;
     for (const Window& w : windows_) {
       if (w.model.pid == p->model.pid) owned.push_back(w.model.handle);
@@ -225,6 +237,31 @@ bool SimDesktop::TerminateProcess(const ProcessRef& process, uint32_t exitCode) 
   if (!p) r.Bool("ok", false);
   Trace(r);
   return p != nullptr;
+}
+
+uint32_t SimDesktop::WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) {
+  if (realProcessesOn_) return realProcesses_->WaitForExit(pid, timeoutMs, exitCode);
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(processes_.begin(), processes_.end(),
+                           [&](const Process& p) { return p.model.pid == pid; });
+    if (it == processes_.end()) {
+      exitCode = kErrorInvalidHandle;
+      return platform::kWaitFailed;
+    }
+    if (it->model.exitCode) {
+      exitCode = *it->model.exitCode;
+      return platform::kWaitIdle;
+    }
+  }
+  if (timeoutMs != kInfinite) clock_.SleepMs(timeoutMs);
+  return platform::kWaitTimeout;
+}
+
+void SimDesktop::UseRealProcesses(bool use) {
+  std::lock_guard lock(mutex_);
+  if (use && !realProcesses_) realProcesses_ = std::make_unique<posix::ProcessStarter>();
+  realProcessesOn_ = use;
 }
 
 bool SimDesktop::SetProcessIdle(uint32_t pid, IdleState state) {

@@ -1,4 +1,4 @@
-#include "base/script_path.h"
+#include "base/file_paths.h"
 
 #include <algorithm>
 
@@ -12,6 +12,19 @@ std::filesystem::path FileSystemPath(const std::string& path1251) {
   std::replace(utf8.begin(), utf8.end(), '\\', '/');
 #endif
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string ScriptPathText(const std::filesystem::path& path) {
+  std::u8string utf8 = path.u8string();
+  return Utf8ToCp1251(std::string(utf8.begin(), utf8.end()));
+}
+
+char NativeSeparator() {
+#ifdef _WIN32
+  return '\\';
+#else
+  return '/';
+#endif
 }
 
 }  // namespace kestrix
