@@ -84,6 +84,13 @@ TEST_F(KestrixRunTest, MessagesOnePerLineThenExitZero) {
   EXPECT_EQ(r.out, "first\nsecond\nline\n");
 }
 
+TEST_F(KestrixRunTest, ExeFileNameIsTheRunnersOwnFile) {
+  fs::path script = Write("self.txt", "msg exefilename\r\nend_script\r\n");
+  RunResult r = Run({"--lang", "en", "--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "kestrix-run\n");
+}
+
 TEST_F(KestrixRunTest, UnreadableDelayStopsTheScriptWithoutAnErrorStop) {
   fs::path script = Write("bad.txt", "wait 5x\r\nmsg never\r\n");
   RunResult r = Run({"--lang", "en", "--line-delay", "0", script.string()});
