@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "base/file_replace.h"
 #include "base/numbers.h"
 #include "base/words.h"
 #include "engine/command_table.h"
@@ -326,32 +327,6 @@ std::optional<std::string> ArrayText(TScanThread& runner, const std::string& key
   return text;
 }
 
-enum class WriteOutcome { Written, NotCreated, Failed };
-
-// Writes a temporary file next to the target and renames it over the target, so that a
-// reader, or a failure half-way, never leaves a half-written table behind.
-WriteOutcome ReplaceFile(const fs::path& target, const std::string& text) {
-  fs::path temporary = target;
-  temporary += ".kxtmp";
-  std::error_code ignored;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return WriteOutcome::NotCreated;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, ignored);
-      return WriteOutcome::Failed;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, target, error);
-  if (!error) return WriteOutcome::Written;
-  fs::remove(temporary, ignored);
-  return WriteOutcome::Failed;
-}
-
 void SaveArray(TScanThread& runner) {
   std::string line = runner.ScannedLine;
   const FileWord file = FindFileWord(runner, line, true);
@@ -366,13 +341,13 @@ void SaveArray(TScanThread& runner) {
   std::error_code ignored;
   // The program's Scripts folder may not exist yet (kestrix-run makes none).
   if (IsBareName(file.name)) fs::create_directories(target.parent_path(), ignored);
-  WriteOutcome outcome;
+  ReplaceOutcome outcome;
   {
     std::unique_ptr<platform::NamedLock> turn = TakeFileTurn(runner, path);
     if (!turn) return;
-    outcome = ReplaceFile(target, *text);
+    outcome = ReplaceFileContents(target, *text);
   }
-  if (outcome == WriteOutcome::Failed) LogEvent(runner, "Ops...");
+  if (outcome == ReplaceOutcome::Failed) LogEvent(runner, "Ops...");
 }
 
 // ---------------------------------------------------------------------------------------
