@@ -28,6 +28,14 @@ void RunnerTable::Remove(int slot) {
   entry.reset();
 }
 
+bool RunnerTable::Move(int from, int to) {
+  if (!At(from) || to < 0 || to >= kSlots || At(to)) return false;
+  auto& target = slots_[static_cast<size_t>(to)];
+  target = std::move(slots_[static_cast<size_t>(from)]);
+  target->ScriptName = std::to_string(to);
+  return true;
+}
+
 void RunnerTable::ShutdownAll() {
   for (int slot = 0; slot < kSlots; ++slot) Remove(slot);
 }
