@@ -2,6 +2,7 @@
 // between the editor and the runners when the tab changes, and the tab marks.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSignalBlocker>
 
 #include "app/ui/main_window.h"
 #include "app/ui/script_files.h"
@@ -143,7 +144,12 @@ void TfmMain::RemoveTab(int index) {
   if (number < 0 || tScript_->count() <= 1) return;
   if (index == tScript_->currentIndex()) SelectTab(index == 0 ? 1 : index - 1);
   tScript_->removeTab(index);
-  tScriptDesc_->removeTab(index);
+  {
+    // The description row follows the number row, never the other way round here.
+    const QSignalBlocker quiet(tScriptDesc_);
+    tScriptDesc_->removeTab(index);
+    tScriptDesc_->setCurrentIndex(tScript_->currentIndex());
+  }
   EndRunnerProcessingEvents(number);
   tabState(number) = TabState{};
   RepaintTabs();
