@@ -1,6 +1,8 @@
 // Starting, pausing, stepping and stopping scripts from the main window's controls, and
 // the look of those controls in each state.
 #include "base/cp1251.h"
+#include <QProgressBar>
+
 #include "ui_fixture.h"
 
 namespace kestrix::ui::testing {
@@ -194,6 +196,33 @@ TEST_F(RunControlTest, TabStartAndStopBoxesRunAnotherTabWithoutSwitching) {
   ASSERT_TRUE(SitsIn(0, SuspendPoint::Idle));
   EXPECT_FALSE(Runner(0).Running);
   EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+}  // namespace
+}  // namespace kestrix::ui::testing
+
+namespace kestrix::ui::testing {
+namespace {
+
+// A picture of the window with a script loaded and running, for anyone to look at.
+TEST_F(UiTest, ScreenshotOfTheRunningWindow) {
+  WriteBytes(Folder() + "Scripts/demo.txt",
+             "set #count #count + 1\r\nset $text count is #count\r\nwait 1\r\n");
+  Open({"/sScripts\\demo.txt"});
+  window->resize(360, 420);
+  window->options().showRunningScripts = true;
+  window->AddTab(std::nullopt);
+  window->ShowProcedureTab();
+  Find<QTabBar>("tScript")->setCurrentIndex(0);
+  Start()->click();
+  ASSERT_TRUE(Eventually([&] { return Find<QProgressBar>("gScript")->value() > 0; }));
+  window->tTabRefreshTimer();
+  const QString file = QString(KESTRIX_UI_OUTPUT_DIR) + "/main-window.png";
+  const QImage shot = window->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(file));
+  EXPECT_TRUE(QFile::exists(file));
+  Start()->click();
 }
 
 }  // namespace
