@@ -2,6 +2,7 @@
 // the settings written at exit, the About box once per version, and a shutdown that a
 // runner waiting in a message box or in another interface step cannot hold up.
 #include <QThread>
+#include <QUrl>
 
 #include "app/ui/command_line.h"
 #include "app/ui/interface_call.h"
@@ -202,6 +203,36 @@ TEST(InterfaceCallTest, AStepFromAnotherThreadRunsOnTheInterfaceThreadAndIsWaite
   bool direct = false;
   RunOnInterfaceThread(&context, [&] { direct = true; });
   EXPECT_TRUE(direct) << "on the interface thread the step runs at once";
+}
+
+}  // namespace
+}  // namespace kestrix::ui::testing
+
+namespace kestrix::ui::testing {
+namespace {
+
+class ClientPathTest : public UiTest {};
+
+TEST_F(ClientPathTest, TheClientPathComesFromTheCommandLineElseFromTheInstallersRecord) {
+  desktop.RegistryWrite(platform::RegistryRoot::LocalMachine,
+                        "Software\\Origin Worlds Online\\Ultima Online\\1.0", "ExePath",
+                        "C:\\UO\\client.exe");
+  Open();
+  EXPECT_EQ(window->clientPath(), "C:\\UO\\client.exe");
+  EXPECT_EQ(window->windowTitle(), TfmMain::kWindowHint);
+  Open({"/cD:\\Other\\uo.exe"});
+  EXPECT_EQ(window->clientPath(), "D:\\Other\\uo.exe");
+}
+
+TEST_F(ClientPathTest, ADroppedFileLoadsIntoTheSelectedTab) {
+  WriteBytes(Folder() + "Scripts/dropped.txt", "say dropped\r\n");
+  Open();
+  EXPECT_TRUE(window->FilesDropped(
+      {QUrl::fromLocalFile(QString::fromStdString(Folder() + "Scripts/dropped.txt")),
+       QUrl::fromLocalFile("/nonexistent/second.txt")}));
+  EXPECT_EQ(window->editor().Lines(), std::vector<std::string>{"say dropped"});
+  EXPECT_EQ(Runner(0).FileName(), "Scripts/dropped.txt");
+  EXPECT_TRUE(boxes.empty()) << "the second file is not touched";
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,8 +37,6 @@ QString RandomCaption(int shortest, int longest) {
   return text;
 }
 
-const char* const kWindowHint = "Kestrix  v2.36.1";
-
 }  // namespace
 
 TfmMain::TfmMain(Setup setup)
@@ -46,6 +48,7 @@ TfmMain::TfmMain(Setup setup)
       fileDialogHook_(std::move(setup.fileDialogHook)),
       programFolder_(std::move(setup.programFolder)) {
   setObjectName("fmMain");
+  setAcceptDrops(true);
   startup_ = ParseCommandLine(setup.parameters);
   FormCreate();
 }
@@ -63,6 +66,7 @@ void TfmMain::FormCreate() {
   resize(233, 289);
   features_.BuildHotKeys(*this);
   ApplyCommandLine();
+  if (eSUO_->text().isEmpty()) ReadClientPathFromRegistry();
   if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
   runnerOptions_.SetProgramFolder(programFolder_);
 
@@ -93,6 +97,10 @@ void TfmMain::FormCreate() {
     // What was read so far stays; the rest keeps its defaults.
   }
   setWindowTitle(kWindowHint);
+  // Tab 0 starts with the template when nothing was loaded into it.
+  if (!scriptTemplate_.empty() && editor_->Lines().empty() && first.FileName().empty()) {
+    editor_->SetLines(scriptTemplate_);
+  }
   if (options_.showScriptNamesOnTabs) tScriptDesc_->show();
   features_.OpenCharacterPanel(*this);
   LoadFilesToLoad();
@@ -123,6 +131,15 @@ void TfmMain::ApplyCommandLine() {
   if (startup_.clientPath) eSUO_->setText(FromCp1251(*startup_.clientPath));
   settingsPath_ = startup_.settingsPath;
   minimizedStart_ = startup_.minimizedStart;
+}
+
+// The installer records the game client's program; a failure leaves the field empty.
+void TfmMain::ReadClientPathFromRegistry() {
+  std::string_view key = client::kRegistryKey;
+  if (!key.empty() && key.front() == '\\') key.remove_prefix(1);
+  std::optional<std::string> path = desktop_.RegistryRead(
+      platform::RegistryRoot::LocalMachine, std::string(key), std::string(client::kExePathValue));
+  if (path) eSUO_->setText(FromCp1251(*path));
 }
 
 void TfmMain::LoadFilesToLoad() {
@@ -196,6 +213,21 @@ void TfmMain::LoadControlsFrom(TScanThread& runner) {
 // no user input, so that no second start or stop begins inside the first.
 void TfmMain::ProcessEvents() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent* event) {
+  if (FilesDropped(event->mimeData()->urls())) event->acceptProposedAction();
+}
+
+// Only the first of several dropped files is loaded, into the selected tab.
+bool TfmMain::FilesDropped(const QList<QUrl>& urls) {
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return false;
+  LoadScriptFile(ToCp1251(urls.first().toLocalFile()));
+  return true;
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {

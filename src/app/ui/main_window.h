@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <array>
 #include <functional>
@@ -45,6 +46,8 @@ struct MainOptions {
   bool showTabButtons = false;       // miKnopusechki_onoff
   bool showUnsavedScripts = false;   // cbShowUnsavedScripts
   bool showScriptNamesOnTabs = false;  // cbShowScriptNamesOnTabs
+  bool showScriptFileNames = false;    // miShowSFNames: file-name hints on the tabs
+  bool showRunningOnTaskbar = false;   // miShowRuningScriptOnTaskbar
   bool saveScriptsOnRun = false;     // miSaveScriptsOnRun
   bool saveScriptsOnExit = false;    // miSaveScriptsOnExit
   bool saveOnExit = false;           // miSaveOnExit
@@ -63,6 +66,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
  public:
   static constexpr int kVersionNumber = 23600;  // "2.36" without the point, times 100
   static constexpr const char* kErrorCaption = "Kestrix Error Message";
+  static constexpr const char* kWindowHint = "Kestrix  v2.36.1";
 
   struct Setup {
     platform::Desktop& desktop;
@@ -116,6 +120,8 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ShowProcedureTab();
   void miSaveScriptTemplateClick();
   void tTabRefreshTimer();
+
+  bool FilesDropped(const QList<QUrl>& urls);
 
   // Shutdown; withoutSaving is the menu's Exit without saving.
   void FormClose(bool withoutSaving = false);
@@ -182,12 +188,15 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void FormCreate();
   void BuildControls();
   void BuildMenus();
   void ApplyCommandLine();
+  void ReadClientPathFromRegistry();
   void LoadFilesToLoad();
   void ShowErrorBox(const std::string& text);
   void ApplyLook();
@@ -204,6 +213,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void mmScriptOnChange();
   void UpdateDescription(int index);
   void RepaintTabs();
+  QString RunningCaption() const;
   int TabIndexOf(int number) const;
   int NumberAt(int index) const;
   std::optional<std::string> AskFile(const std::string& title, bool save);

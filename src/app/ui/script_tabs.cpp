@@ -237,6 +237,8 @@ void TfmMain::RepaintTabs() {
       }
     }
     tScript_->setTabTextColor(i, colour);
+    const std::string file = runner && options_.showScriptFileNames ? runner->FileName() : "";
+    tScript_->setTabToolTip(i, FromCp1251(NameWithoutFolder(file)));
     if (i < tScriptDesc_->count()) tScriptDesc_->setTabTextColor(i, colour);
   }
   tScript_->update();
@@ -257,9 +259,23 @@ void TfmMain::tTabRefreshTimer() {
     }
   }
   if (changed) RepaintTabs();
+  if (options_.showRunningOnTaskbar) setWindowTitle(RunningCaption());
   if (TScanThread* shown = table_->At(shownNumber_)) {
     sbWorkwindowHandle_->setText(QString::number(shown->WorkWindow.load()));
   }
+}
+
+// The running scripts' numbers, a paused one in parentheses, each followed by a blank;
+// the window hint when none runs.
+QString TfmMain::RunningCaption() const {
+  QString caption;
+  for (int i = 0; i < tScript_->count(); ++i) {
+    TScanThread* runner = table_->At(NumberAt(i));
+    if (!runner || !runner->Running) continue;
+    const QString number = QString::number(NumberAt(i));
+    caption += (runner->Paused ? "(" + number + ")" : number) + " ";
+  }
+  return caption.isEmpty() ? QString(kWindowHint) : caption;
 }
 
 void TfmMain::ShowProcedureTab() {
