@@ -1,7 +1,7 @@
 // Starting, pausing, stepping and stopping scripts from the main window's controls, and
 // the look of those controls in each state.
-#include "base/cp1251.h"
 #include <QProgressBar>
+#include "base/cp1251.h"
 
 #include "ui_fixture.h"
 
@@ -15,8 +15,8 @@ struct Look {
 class RunControlTest : public UiTest {
  protected:
   Look Seen() {
-    return {Start()->isChecked(), Pause()->isEnabled(), Pause()->isChecked(),
-            Editor()->isEnabled(), Editor()->isReadOnly()};
+    return {Start()->isChecked(), Pause()->isEnabled(), Pause()->isChecked(), Editor()->isEnabled(),
+            Editor()->isReadOnly()};
   }
   void ExpectLook(const Look& want, const char* state) {
     Look seen = Seen();
@@ -100,7 +100,8 @@ TEST_F(RunControlTest, StartingAPausedScriptBeginsAfresh) {
 TEST_F(RunControlTest, ResumeGoesOnAtTheCaretLineWithTheEditsMadeWhilePaused) {
   Open();
   // An unknown command pauses the script (its box answered by the test).
-  window->editor().SetLines({"set #a 1", "no_such_command", "set #c 1", "set #e 1", "again_unknown"});
+  window->editor().SetLines(
+      {"set #a 1", "no_such_command", "set #c 1", "set #e 1", "again_unknown"});
   Start()->click();
   ASSERT_TRUE(Eventually([&] { return Pause()->isChecked(); }));
   ASSERT_TRUE(SitsIn(0, SuspendPoint::Paused));

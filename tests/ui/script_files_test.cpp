@@ -15,7 +15,7 @@ TEST(ScriptFileNamesTest, LineDelayFromTheName) {
     const char* name;
     const char* delay;
   } cases[] = {
-      {"fish.250.txt", "250"}, {"fish.txt", "77"},         {"a.b.txt", "100"},
+      {"fish.250.txt", "250"}, {"fish.txt", "77"},          {"a.b.txt", "100"},
       {"fish", "77"},          {"Scripts\\x.1.5.txt", "5"}, {"dir.5\\plain.txt", "77"},
       {"f.-20.txt", "-20"},    {"f..txt", "100"},
   };
@@ -50,8 +50,8 @@ TEST(RtfTextTest, ParagraphsEscapesAndTablesBecomePlainText) {
   const std::string rtf =
       "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0;}"
       "\\f0 set #a 1\\par msg \\'cf\\'f0\\'e8\\par {\\*\\generator x;}\\u1071?\\par}";
-  EXPECT_EQ(RtfToPlainText(rtf), "set #a 1\r\nmsg " + Utf8ToCp1251("При") + "\r\n" +
-                                     Utf8ToCp1251("Я") + "\r\n");
+  EXPECT_EQ(RtfToPlainText(rtf),
+            "set #a 1\r\nmsg " + Utf8ToCp1251("При") + "\r\n" + Utf8ToCp1251("Я") + "\r\n");
 }
 
 class ScriptFilesTest : public UiTest {};
@@ -111,7 +111,8 @@ TEST_F(ScriptFilesTest, SaveScriptsOnRunGivesAnUnnamedScriptItsAutosavedFile) {
 }
 
 TEST_F(ScriptFilesTest, RichTextFilesLoadAsTheirPlainText) {
-  WriteBytes(Folder() + "Scripts/rich.txt", "{\\rtf1\\ansi{\\fonttbl{\\f0 X;}}set #a 1\\par wait 5\\par}");
+  WriteBytes(Folder() + "Scripts/rich.txt",
+             "{\\rtf1\\ansi{\\fonttbl{\\f0 X;}}set #a 1\\par wait 5\\par}");
   Open();
   ASSERT_TRUE(window->LoadScriptFile("Scripts\\rich.txt"));
   EXPECT_EQ(window->editor().Lines(), (std::vector<std::string>{"set #a 1", "wait 5"}));

@@ -13,9 +13,8 @@ namespace kestrix::ui::testing {
 namespace {
 
 TEST(CommandLineTest, OptionsAndTheirValues) {
-  StartupOptions o = ParseCommandLine(
-      {"/cC:\\UO\\client.exe", "/I/tmp/k.ini", "/M", "/r5", "/R98", "/rX", "/r100", "/sa.txt",
-       "/Sb.txt"});
+  StartupOptions o = ParseCommandLine({"/cC:\\UO\\client.exe", "/I/tmp/k.ini", "/M", "/r5", "/R98",
+                                       "/rX", "/r100", "/sa.txt", "/Sb.txt"});
   EXPECT_EQ(o.clientPath, "C:\\UO\\client.exe");
   EXPECT_EQ(o.settingsPath, "/tmp/k.ini");
   EXPECT_TRUE(o.minimizedStart);
@@ -112,7 +111,8 @@ TEST_F(StartupShutdownTest, SaveOnExitSavesEverythingAndExitWithoutSavingWritesN
   Open({}, &settings);
   window->options().saveOnExit = true;
   window->FormClose();
-  EXPECT_EQ(settings.calls, (std::vector<std::string>{"load", "recent", "fl", "close", "save_all"}));
+  EXPECT_EQ(settings.calls,
+            (std::vector<std::string>{"load", "recent", "fl", "close", "save_all"}));
   settings.calls.clear();
   Open({}, &settings);
   window->FormClose(true);
@@ -155,7 +155,8 @@ TEST_F(StartupShutdownTest, ShutdownEndsARunnerWaitingInAMessageBox) {
   EXPECT_EQ(Runner(0).suspension().Where(), SuspendPoint::None) << "the runner waits in the box";
   window->FormClose();
   EXPECT_EQ(window->runners().At(0), nullptr);
-  EXPECT_TRUE(Eventually([&] { return window->findChild<QMessageBox*>("scriptMessageBox") == nullptr; }));
+  EXPECT_TRUE(
+      Eventually([&] { return window->findChild<QMessageBox*>("scriptMessageBox") == nullptr; }));
 }
 
 TEST_F(StartupShutdownTest, StoppingAScriptClosesItsMessageBox) {
@@ -166,7 +167,8 @@ TEST_F(StartupShutdownTest, StoppingAScriptClosesItsMessageBox) {
   ASSERT_TRUE(Eventually([&] { return window->findChild<QMessageBox*>("scriptMessageBox"); }));
   Start()->click();
   ASSERT_TRUE(SitsIn(0, SuspendPoint::Idle));
-  EXPECT_TRUE(Eventually([&] { return window->findChild<QMessageBox*>("scriptMessageBox") == nullptr; }));
+  EXPECT_TRUE(
+      Eventually([&] { return window->findChild<QMessageBox*>("scriptMessageBox") == nullptr; }));
 }
 
 TEST_F(StartupShutdownTest, ShutdownServesRunnersThatWaitInSteps) {

@@ -81,7 +81,12 @@ class UiTest : public ::testing::Test {
 
   TfmMain& Open(std::vector<std::string> parameters = {}, SettingsHooks* settings = nullptr,
                 FeatureHooks* features = nullptr) {
-    TfmMain::Setup setup{desktop, services, Folder(), std::move(parameters), settings, features,
+    TfmMain::Setup setup{desktop,
+                         services,
+                         Folder(),
+                         std::move(parameters),
+                         settings,
+                         features,
                          [this](const BoxRequest& box) { return Answer(box); },
                          [this](const std::string&) { return NextFile(); }};
     window = std::make_unique<TfmMain>(std::move(setup));

@@ -28,19 +28,29 @@ StartupOptions ParseCommandLine(const std::vector<std::string>& parameters) {
   StartupOptions options;
   for (size_t n = 0; n < parameters.size(); ++n) {
     const std::string& parameter = parameters[n];
-    const char letter = parameter.size() >= 2 && parameter[0] == '/'
-                            ? static_cast<char>(std::tolower(static_cast<unsigned char>(parameter[1])))
-                            : '\0';
+    const char letter =
+        parameter.size() >= 2 && parameter[0] == '/'
+            ? static_cast<char>(std::tolower(static_cast<unsigned char>(parameter[1])))
+            : '\0';
     const std::string value = parameter.size() > 2 ? parameter.substr(2) : std::string();
     switch (letter) {
-      case 'c': options.clientPath = value; break;
-      case 'i': options.settingsPath = value; break;
-      case 'm': options.minimizedStart = true; break;
+      case 'c':
+        options.clientPath = value;
+        break;
+      case 'i':
+        options.settingsPath = value;
+        break;
+      case 'm':
+        options.minimizedStart = true;
+        break;
       case 'r':
         if (auto number = ScriptNumber(value)) options.runAtStart.set(*number);
         break;
-      case 's': options.filesToLoad.push_back(value); break;
-      default: options.errors.push_back(BadParameterText(n + 1, parameter));
+      case 's':
+        options.filesToLoad.push_back(value);
+        break;
+      default:
+        options.errors.push_back(BadParameterText(n + 1, parameter));
     }
   }
   return options;

@@ -12,7 +12,8 @@ void RunOnInterfaceThread(QObject* context, const std::function<void()>& step) {
   }
   // The interface thread keeps processing events whenever it waits for a runner, so a
   // blocking call always gets its turn.
-  QMetaObject::invokeMethod(context, [&step] { step(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      context, [&step] { step(); }, Qt::BlockingQueuedConnection);
 }
 
 }  // namespace kestrix::ui

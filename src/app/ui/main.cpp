@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   KestrixApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString());
   std::vector<std::string> parameters;
-  for (int i = 1; i < argc; ++i) parameters.push_back(kestrix::ui::ToCp1251(QString::fromLocal8Bit(argv[i])));
+  for (int i = 1; i < argc; ++i)
+    parameters.push_back(kestrix::ui::ToCp1251(QString::fromLocal8Bit(argv[i])));
 
   // The simulated desktop takes a scenario from KESTRIX_SCENARIO until a real desktop
   // back-end is plugged in.
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
   }
   kestrix::RunnerServices services;
   std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/";
-  kestrix::ui::TfmMain window(
-      kestrix::ui::TfmMain::Setup{*desktop, services, folder, parameters, nullptr, nullptr, {}, {}});
+  kestrix::ui::TfmMain window(kestrix::ui::TfmMain::Setup{
+      *desktop, services, folder, parameters, nullptr, nullptr, {}, {}});
   window.show();
   window.AfterCreate();
   return app.exec();

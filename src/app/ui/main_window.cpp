@@ -4,15 +4,15 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
@@ -84,11 +84,10 @@ void TfmMain::FormCreate() {
 
   sgVar_->setHorizontalHeaderLabels(
       {FromCp1251(MessageCatalog::Text(409)), FromCp1251(MessageCatalog::Text(410))});
-  mainWorkWindow_ =
-      desktop_.FindWindow(std::string(client::kWindowClass), std::nullopt);
+  mainWorkWindow_ = desktop_.FindWindow(std::string(client::kWindowClass), std::nullopt);
   if (mainWorkWindow_ != 0) {
-    mainWorkProcess_ = desktop_.OpenProcess(client::kAccessReadWrite,
-                                            desktop_.WindowProcessId(mainWorkWindow_));
+    mainWorkProcess_ =
+        desktop_.OpenProcess(client::kAccessReadWrite, desktop_.WindowProcessId(mainWorkWindow_));
     BindToGameClient(first);
   }
   try {
@@ -156,8 +155,12 @@ void TfmMain::LoadFilesToLoad() {
   startup_.filesToLoad.clear();
 }
 
-std::string TfmMain::clientPath() const { return ToCp1251(eSUO_->text()); }
-std::string TfmMain::defaultLineDelay() const { return ToCp1251(eScriptDelayDef_->text()); }
+std::string TfmMain::clientPath() const {
+  return ToCp1251(eSUO_->text());
+}
+std::string TfmMain::defaultLineDelay() const {
+  return ToCp1251(eScriptDelayDef_->text());
+}
 void TfmMain::setDefaultLineDelay(const std::string& delay) {
   eScriptDelayDef_->setText(FromCp1251(delay));
 }
@@ -182,9 +185,8 @@ std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save)
   const QString folder = QString::fromStdString(programFolder_ + "Scripts");
   const QString filter =
       "Текстовые файлы (*.txt);;Файлы скриптов (*.scr);;Файлы макросов (*.mac);;Все файлы (*)";
-  const QString path =
-      save ? QFileDialog::getSaveFileName(this, FromCp1251(title), folder, filter)
-           : QFileDialog::getOpenFileName(this, FromCp1251(title), folder, filter);
+  const QString path = save ? QFileDialog::getSaveFileName(this, FromCp1251(title), folder, filter)
+                            : QFileDialog::getOpenFileName(this, FromCp1251(title), folder, filter);
   if (path.isEmpty()) return std::nullopt;
   return ToCp1251(path);
 }
@@ -196,12 +198,18 @@ TScanThread& TfmMain::CreateRunner(int slot) {
   return runner;
 }
 
-std::string TfmMain::PauseText() { return ToCp1251(edPause_->text()); }
+std::string TfmMain::PauseText() {
+  return ToCp1251(edPause_->text());
+}
 
 // A resumed script goes on at the line that holds the caret.
-int TfmMain::CaretLine() { return editor_->CaretLine(); }
+int TfmMain::CaretLine() {
+  return editor_->CaretLine();
+}
 
-bool TfmMain::EditorChangedWhilePaused() { return editor_->ChangeCount() != pauseChangeMark_; }
+bool TfmMain::EditorChangedWhilePaused() {
+  return editor_->ChangeCount() != pauseChangeMark_;
+}
 
 void TfmMain::LoadControlsFrom(TScanThread& runner) {
   edPause_->setText(FromCp1251(runner.LineDelay.Get()));

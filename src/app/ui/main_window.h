@@ -12,8 +12,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QToolButton>
+#include <QUrl>
 #include <array>
 #include <functional>
 #include <memory>
@@ -42,23 +42,23 @@ struct BoxRequest {
 // The options of the main window that this part of it reads (their controls live on
 // the options pages).
 struct MainOptions {
-  bool showRunningScripts = false;   // miShowRuningScript
-  bool showTabButtons = false;       // miKnopusechki_onoff
-  bool showUnsavedScripts = false;   // cbShowUnsavedScripts
+  bool showRunningScripts = false;     // miShowRuningScript
+  bool showTabButtons = false;         // miKnopusechki_onoff
+  bool showUnsavedScripts = false;     // cbShowUnsavedScripts
   bool showScriptNamesOnTabs = false;  // cbShowScriptNamesOnTabs
   bool showScriptFileNames = false;    // miShowSFNames: file-name hints on the tabs
   bool showRunningOnTaskbar = false;   // miShowRuningScriptOnTaskbar
-  bool saveScriptsOnRun = false;     // miSaveScriptsOnRun
-  bool saveScriptsOnExit = false;    // miSaveScriptsOnExit
-  bool saveOnExit = false;           // miSaveOnExit
-  bool startMinimized = false;       // miStartMinimized
+  bool saveScriptsOnRun = false;       // miSaveScriptsOnRun
+  bool saveScriptsOnExit = false;      // miSaveScriptsOnExit
+  bool saveOnExit = false;             // miSaveOnExit
+  bool startMinimized = false;         // miStartMinimized
 };
 
 // Per script, what only the window keeps.
 struct TabState {
-  bool modified = false;  // Modified
-  int caretX = 0;         // SavedCaretX
-  int caretY = 0;         // SavedCaretY
+  bool modified = false;     // Modified
+  int caretX = 0;            // SavedCaretX
+  int caretY = 0;            // SavedCaretY
   std::string winListLabel;  // WinListLabel
 };
 
@@ -248,7 +248,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   platform::ProcessRef mainWorkProcess_;
   std::vector<std::string> recentFiles_;
   std::vector<std::string> scriptTemplate_;
-  int shownNumber_ = -1;  // the script in the editor
+  int shownNumber_ = -1;          // the script in the editor
   uint64_t pauseChangeMark_ = 0;  // the editor's change count when the shown script paused
   std::array<bool, RunnerTable::kSlots> cachedPaused_{};
   std::array<bool, RunnerTable::kSlots> cachedRunning_{};

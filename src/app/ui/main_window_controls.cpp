@@ -189,8 +189,8 @@ void TfmMain::BuildMenus() {
   script->addSeparator();
   QObject::connect(AddAction(script, "miExit", "Выход"), &QAction::triggered, this,
                    [this] { close(); });
-  QObject::connect(AddAction(script, "miExitWoSave", "Выход без сохранения"),
-                   &QAction::triggered, this, [this] {
+  QObject::connect(AddAction(script, "miExitWoSave", "Выход без сохранения"), &QAction::triggered,
+                   this, [this] {
                      FormClose(true);
                      close();
                    });
@@ -200,8 +200,8 @@ void TfmMain::BuildMenus() {
                    &QAction::triggered, this, [this] { HotKeyStartScript(); });
   QObject::connect(AddAction(run, "miPauseCurrentScript", "Пауза текущего скрипта"),
                    &QAction::triggered, this, [this] { HotKeyPauseScript(); });
-  QObject::connect(AddAction(run, "miPauseAllScript", "Пауза всех скриптов"),
-                   &QAction::triggered, this, [this] { miPauseAllScriptClick(); });
+  QObject::connect(AddAction(run, "miPauseAllScript", "Пауза всех скриптов"), &QAction::triggered,
+                   this, [this] { miPauseAllScriptClick(); });
 
   mnTab_ = new QMenu(this);
   mnTab_->setObjectName("mnTab");

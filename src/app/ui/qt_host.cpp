@@ -8,7 +8,9 @@
 
 namespace kestrix::ui {
 
-void QtRunnerHost::Run(const std::function<void()>& step) { RunOnInterfaceThread(context_, step); }
+void QtRunnerHost::Run(const std::function<void()>& step) {
+  RunOnInterfaceThread(context_, step);
+}
 
 void QtRunnerHost::CloseAllBoxes() {
   closing_ = true;

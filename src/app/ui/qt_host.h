@@ -49,16 +49,30 @@ class QtRunnerHost : public RunnerHost {
   // From now on no box keeps a runner: open ones are closed and new ones return at once.
   void CloseAllBoxes();
 
-  void ShowCurrentLine(TScanThread& r) override { Run([&] { steps_.StepShowCurrentLine(r); }); }
-  void ShowWatch(TScanThread& r) override { Run([&] { steps_.StepShowWatch(r); }); }
-  void ShowWaitPanel(TScanThread& r) override { Run([&] { steps_.StepShowWaitPanel(r); }); }
+  void ShowCurrentLine(TScanThread& r) override {
+    Run([&] { steps_.StepShowCurrentLine(r); });
+  }
+  void ShowWatch(TScanThread& r) override {
+    Run([&] { steps_.StepShowWatch(r); });
+  }
+  void ShowWaitPanel(TScanThread& r) override {
+    Run([&] { steps_.StepShowWaitPanel(r); });
+  }
   void RefreshRunButtons(TScanThread& r) override {
     Run([&] { steps_.StepRefreshRunButtons(r); });
   }
-  void PressPause(TScanThread& r) override { Run([&] { steps_.StepPressPause(r); }); }
-  void ReleasePause(TScanThread& r) override { Run([&] { steps_.StepReleasePause(r); }); }
-  void ShowStopped(TScanThread& r) override { Run([&] { steps_.StepShowStopped(r); }); }
-  void ShowStarted(TScanThread& r) override { Run([&] { steps_.StepShowStarted(r); }); }
+  void PressPause(TScanThread& r) override {
+    Run([&] { steps_.StepPressPause(r); });
+  }
+  void ReleasePause(TScanThread& r) override {
+    Run([&] { steps_.StepReleasePause(r); });
+  }
+  void ShowStopped(TScanThread& r) override {
+    Run([&] { steps_.StepShowStopped(r); });
+  }
+  void ShowStarted(TScanThread& r) override {
+    Run([&] { steps_.StepShowStarted(r); });
+  }
   void WriteLogLine(TScanThread& r, const std::string& word, const std::string& text) override {
     Run([&] { steps_.StepWriteLogLine(r, word, text); });
   }
@@ -68,7 +82,9 @@ class QtRunnerHost : public RunnerHost {
   void ReleaseHintWindow(TScanThread&) override {}
   void ShowMessageBox(TScanThread& runner, const std::string& caption,
                       const std::string& text) override;
-  void BringApplicationToFront() override { Run([&] { steps_.StepBringToFront(); }); }
+  void BringApplicationToFront() override {
+    Run([&] { steps_.StepBringToFront(); });
+  }
   // The thread is on its way out and may be joined at once: nothing to wait for here.
   void ThreadEnded(TScanThread&) override {}
   void ShowHint(TScanThread&, const HintRequest&) override {}

@@ -14,7 +14,7 @@ namespace kestrix::ui {
 namespace {
 
 bool IsSkippedDestination(const std::string& word) {
-  static const char* const kSkipped[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict",
+  static const char* const kSkipped[] = {"fonttbl", "colortbl", "stylesheet", "info",     "pict",
                                          "header",  "footer",   "listtable",  "themedata"};
   for (const char* name : kSkipped) {
     if (word == name) return true;
@@ -77,11 +77,14 @@ class RtfReader {
       return;
     }
     std::string word;
-    while (at_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[at_]))) word += in_[at_++];
+    while (at_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[at_])))
+      word += in_[at_++];
     std::string number;
-    if (at_ < in_.size() && (in_[at_] == '-' || std::isdigit(static_cast<unsigned char>(in_[at_])))) {
+    if (at_ < in_.size() &&
+        (in_[at_] == '-' || std::isdigit(static_cast<unsigned char>(in_[at_])))) {
       number += in_[at_++];
-      while (at_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[at_]))) number += in_[at_++];
+      while (at_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[at_])))
+        number += in_[at_++];
     }
     if (at_ < in_.size() && in_[at_] == ' ') ++at_;
     ControlWord(word, number);
@@ -126,6 +129,8 @@ class RtfReader {
 
 }  // namespace
 
-std::string RtfToPlainText(const std::string& rtf) { return RtfReader(rtf).Run(); }
+std::string RtfToPlainText(const std::string& rtf) {
+  return RtfReader(rtf).Run();
+}
 
 }  // namespace kestrix::ui

@@ -38,8 +38,12 @@ void PlainScriptEditor::SetLines(const std::vector<std::string>& lines) {
   replacing_ = false;
 }
 
-int PlainScriptEditor::CaretLine() const { return edit_->textCursor().blockNumber(); }
-int PlainScriptEditor::CaretColumn() const { return edit_->textCursor().positionInBlock(); }
+int PlainScriptEditor::CaretLine() const {
+  return edit_->textCursor().blockNumber();
+}
+int PlainScriptEditor::CaretColumn() const {
+  return edit_->textCursor().positionInBlock();
+}
 
 void PlainScriptEditor::SetCaret(int column, int line) {
   QTextBlock block = edit_->document()->findBlockByNumber(line);
@@ -54,8 +58,12 @@ void PlainScriptEditor::MarkLine(int line) {
   edit_->ensureCursorVisible();
 }
 
-bool PlainScriptEditor::Modified() const { return edit_->document()->isModified(); }
-void PlainScriptEditor::SetModified(bool modified) { edit_->document()->setModified(modified); }
+bool PlainScriptEditor::Modified() const {
+  return edit_->document()->isModified();
+}
+void PlainScriptEditor::SetModified(bool modified) {
+  edit_->document()->setModified(modified);
+}
 
 void PlainScriptEditor::SetEditable(bool enabled, bool readOnly) {
   edit_->setEnabled(enabled);

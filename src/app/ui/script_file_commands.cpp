@@ -54,7 +54,9 @@ void TfmMain::btLoadClick() {
   }
 }
 
-void TfmMain::miSaveClick() { SaveScript(tScript_->currentIndex()); }
+void TfmMain::miSaveClick() {
+  SaveScript(tScript_->currentIndex());
+}
 
 void TfmMain::SaveScript(int index) {
   const int number = NumberAt(index);
@@ -82,7 +84,9 @@ void TfmMain::SaveScript(int index) {
   RepaintTabs();
 }
 
-void TfmMain::btSaveClick() { SaveScriptAs(tScript_->currentIndex()); }
+void TfmMain::btSaveClick() {
+  SaveScriptAs(tScript_->currentIndex());
+}
 
 void TfmMain::SaveScriptAs(int index) {
   TScanThread* runner = table_->At(NumberAt(index));

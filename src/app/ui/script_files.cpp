@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 size_t NameStart(const std::string& name) {
   size_t at = name.find_last_of("\\/");
@@ -65,7 +67,9 @@ std::string RelativeScriptName(const std::string& programFolder, const std::stri
   return name.substr(rest);
 }
 
-std::string NameWithoutFolder(const std::string& name) { return name.substr(NameStart(name)); }
+std::string NameWithoutFolder(const std::string& name) {
+  return name.substr(NameStart(name));
+}
 
 std::string NameWithoutFolderAndExtension(const std::string& name) {
   std::string file = NameWithoutFolder(name);
@@ -110,8 +114,7 @@ void BackUpScriptFile(const fs::path& path, const std::tm& now) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, " %02d%02d%02d %02d%02d%02d", now.tm_year % 100,
                 now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-  const fs::path target =
-      folder / (path.stem().string() + stamp + path.extension().string());
+  const fs::path target = folder / (path.stem().string() + stamp + path.extension().string());
   // A second save within the same second keeps the first back-up rather than replacing it.
   if (fs::exists(target, error)) return;
   fs::rename(path, target, error);

@@ -24,7 +24,9 @@ int TfmMain::NumberAt(int index) const {
   return ok ? number : -1;
 }
 
-int TfmMain::SelectedNumber() const { return NumberAt(tScript_->currentIndex()); }
+int TfmMain::SelectedNumber() const {
+  return NumberAt(tScript_->currentIndex());
+}
 
 std::vector<int> TfmMain::TabNumbers() const {
   std::vector<int> numbers;
@@ -39,7 +41,9 @@ int TfmMain::TabIndexOf(int number) const {
   return -1;
 }
 
-void TfmMain::SelectTab(int index) { tScript_->setCurrentIndex(index); }
+void TfmMain::SelectTab(int index) {
+  tScript_->setCurrentIndex(index);
+}
 
 void TfmMain::OnTabChanged(int index) {
   const int number = NumberAt(index);
@@ -56,8 +60,7 @@ void TfmMain::LeaveTab(int number) {
   if (!runner) return;
   if (settingsLoaded_) pRestWait_->hide();
   // Edits made while the script is paused go with it, as they would on resume.
-  const bool editedWhilePaused =
-      runner->Running && runner->Paused && EditorChangedWhilePaused();
+  const bool editedWhilePaused = runner->Running && runner->Paused && EditorChangedWhilePaused();
   if (!runner->Running || editedWhilePaused) runner->SetLines(editor_->Lines());
   if (!runner->Running) runner->LineDelay.Set(PauseText());
   TabState& state = tabState(number);
@@ -123,7 +126,9 @@ void TfmMain::FillVariablesGrid(TScanThread& runner) {
   }
 }
 
-void TfmMain::bAddClick() { AddTab(std::nullopt); }
+void TfmMain::bAddClick() {
+  AddTab(std::nullopt);
+}
 
 bool TfmMain::AddTab(std::optional<int> number) {
   if (!number) number = NextTabNumber(TabNumbers());
@@ -137,7 +142,9 @@ bool TfmMain::AddTab(std::optional<int> number) {
   return true;
 }
 
-void TfmMain::bRemoveClick() { RemoveTab(tScript_->currentIndex()); }
+void TfmMain::bRemoveClick() {
+  RemoveTab(tScript_->currentIndex());
+}
 
 void TfmMain::RemoveTab(int index) {
   const int number = NumberAt(index);
@@ -175,7 +182,9 @@ bool TfmMain::RenumberTab(int index, int number) {
   return true;
 }
 
-void TfmMain::miNewClick() { ClearScript(tScript_->currentIndex()); }
+void TfmMain::miNewClick() {
+  ClearScript(tScript_->currentIndex());
+}
 
 void TfmMain::ClearScript(int index) {
   const int number = NumberAt(index);

@@ -10,6 +10,8 @@ namespace kestrix::ui {
 inline QString FromCp1251(const std::string& text) {
   return QString::fromStdString(Cp1251ToUtf8(text));
 }
-inline std::string ToCp1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
+inline std::string ToCp1251(const QString& text) {
+  return Utf8ToCp1251(text.toStdString());
+}
 
 }  // namespace kestrix::ui
