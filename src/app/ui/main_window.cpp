@@ -21,6 +21,7 @@
 #include "app/ui/interface_call.h"
 #include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
+#include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "window/game_client.h"
 
@@ -180,9 +181,20 @@ int TfmMain::AskBox(const BoxRequest& request) {
   return box.exec();
 }
 
-std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save) {
+std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
+                                            const std::string& suggested) {
   if (fileDialogHook_) return fileDialogHook_(title);
-  const QString folder = QString::fromStdString(programFolder_ + "Scripts");
+  QString folder = QString::fromStdString(programFolder_ + "Scripts");
+  // Save As starts from the script's own name, without a leading "Scripts\".
+  std::string name = suggested;
+  if (name.size() > 8 && EqualsNoCase1251(std::string_view(name).substr(0, 8), "Scripts\\")) {
+    name = name.substr(8);
+  }
+  if (IsAbsoluteName(name)) {
+    folder = FromCp1251(name);
+  } else if (!name.empty()) {
+    folder += "/" + FromCp1251(name).replace('\\', '/');
+  }
   const QString filter =
       "Текстовые файлы (*.txt);;Файлы скриптов (*.scr);;Файлы макросов (*.mac);;Все файлы (*)";
   const QString path = save ? QFileDialog::getSaveFileName(this, FromCp1251(title), folder, filter)

@@ -216,7 +216,8 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QString RunningCaption() const;
   int TabIndexOf(int number) const;
   int NumberAt(int index) const;
-  std::optional<std::string> AskFile(const std::string& title, bool save);
+  std::optional<std::string> AskFile(const std::string& title, bool save,
+                                     const std::string& suggested = "");
   std::string AutosavedName(int number) const;
 
   platform::Desktop& desktop_;

@@ -91,7 +91,7 @@ void TfmMain::btSaveClick() {
 void TfmMain::SaveScriptAs(int index) {
   TScanThread* runner = table_->At(NumberAt(index));
   if (!runner) return;
-  std::optional<std::string> path = AskFile(MessageCatalog::Text(420), true);
+  std::optional<std::string> path = AskFile(MessageCatalog::Text(420), true, runner->FileName());
   if (!path || path->empty()) return;
   runner->SetFileName(RelativeScriptName(programFolder_, *path));
   AddRecentFile(recentFiles_, programFolder_, *path);
