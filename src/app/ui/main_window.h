@@ -181,6 +181,8 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void StepBringToFront() override;
   std::function<void()> StepOpenMessageBox(const std::string& caption, const std::string& text,
                                            std::function<void()> closed) override;
+  std::function<void()> StepOpenPrompt(const PromptRequest& request,
+                                       std::function<void(PromptAnswer)> closed) override;
   std::vector<std::string> StepTabCaptions() override;
 
   // A box on the interface thread that waits for its answer.

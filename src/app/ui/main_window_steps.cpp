@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include "app/ui/main_window.h"
+#include "app/ui/prompt_dialog.h"
 #include "app/ui/text_convert.h"
 #include "base/cp1251.h"
 
@@ -113,6 +114,11 @@ std::function<void()> TfmMain::StepOpenMessageBox(const std::string& caption,
   return [open] {
     if (open) open->done(QMessageBox::Ok);
   };
+}
+
+std::function<void()> TfmMain::StepOpenPrompt(const PromptRequest& request,
+                                              std::function<void(PromptAnswer)> closed) {
+  return OpenPromptDialog(this, request, std::move(closed));
 }
 
 std::vector<std::string> TfmMain::StepTabCaptions() {

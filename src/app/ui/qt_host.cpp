@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/ui/interface_call.h"
+#include "engine/message_commands.h"
 #include "engine/runner.h"
 
 namespace kestrix::ui {
@@ -50,6 +51,21 @@ void QtRunnerHost::ShowMessageBox(TScanThread& runner, const std::string& captio
   if (!closedByUser && closer) Run(closer);
   std::lock_guard lock(boxesMutex_);
   std::erase(openBoxes_, wait);
+}
+
+// The dialog is waited for on the runner's thread; a stop (the shutdown sets one too)
+// closes it, and its answer is then ignored.
+PromptAnswer QtRunnerHost::RunPrompt(TScanThread& runner, const PromptRequest& request) {
+  if (closing_) return {};
+  PromptWait wait(runner);
+  std::function<void()> closer;
+  Run([&] {
+    closer = steps_.StepOpenPrompt(request,
+                                   [&wait](PromptAnswer answer) { wait.Close(std::move(answer)); });
+  });
+  std::optional<PromptAnswer> answer = wait.Wait();
+  if (closer) Run(closer);
+  return answer.value_or(PromptAnswer{});
 }
 
 std::optional<std::vector<std::string>> QtRunnerHost::ScriptTabCaptions(TScanThread&) {

@@ -38,6 +38,10 @@ class InterfaceSteps {
   virtual std::function<void()> StepOpenMessageBox(const std::string& caption,
                                                    const std::string& text,
                                                    std::function<void()> closed) = 0;
+  // Opens a script's prompt dialog without waiting; `closed` runs when it closes by
+  // itself. Returns a closer that closes it without calling `closed`.
+  virtual std::function<void()> StepOpenPrompt(const PromptRequest& request,
+                                               std::function<void(PromptAnswer)> closed) = 0;
   virtual std::vector<std::string> StepTabCaptions() = 0;
 };
 
@@ -88,7 +92,7 @@ class QtRunnerHost : public RunnerHost {
   // The thread is on its way out and may be joined at once: nothing to wait for here.
   void ThreadEnded(TScanThread&) override {}
   void ShowHint(TScanThread&, const HintRequest&) override {}
-  PromptAnswer RunPrompt(TScanThread&, const PromptRequest&) override { return {}; }
+  PromptAnswer RunPrompt(TScanThread& runner, const PromptRequest& request) override;
   void SoundPlayed(TScanThread&, const std::string&) override {}
   void FlashMainWindow(TScanThread&) override {}
   void ShowLoggingCommands(TScanThread&, bool) override {}
