@@ -175,3 +175,50 @@ TEST_F(ScriptTabsTest, TheProcedureFileIsTab99AndPlusSkipsIt) {
 
 }  // namespace
 }  // namespace kestrix::ui::testing
+
+namespace kestrix::ui::testing {
+namespace {
+
+// The hot-key list and the log's tab row learn of every tab change through the hooks.
+class TabEvents : public FeatureHooks {
+ public:
+  void ScriptTabAdded(TfmMain&, int n) override { events.push_back("add " + std::to_string(n)); }
+  void ScriptTabRemoved(TfmMain&, int n) override {
+    events.push_back("remove " + std::to_string(n));
+  }
+  void ScriptTabRenumbered(TfmMain&, int a, int b) override {
+    events.push_back("renumber " + std::to_string(a) + " " + std::to_string(b));
+  }
+  void ScriptFileNamed(TfmMain&, int n, const std::string& name) override {
+    events.push_back("file " + std::to_string(n) + " " + name);
+  }
+  void RunningScriptsTip(TfmMain&, const std::string& text) override { tip = text; }
+  std::vector<std::string> events;
+  std::string tip;
+};
+
+class TabHooksTest : public UiTest {
+ protected:
+  TabEvents hooks;
+};
+
+TEST_F(TabHooksTest, TabChangesAndTheRunningTipReachTheHooks) {
+  WriteBytes(Folder() + "Scripts/fish.txt", "set #n #n + 1\r\n");
+  Open({}, nullptr, &hooks);
+  window->AddTab(std::nullopt);
+  ASSERT_TRUE(window->LoadScriptFile("Scripts\\fish.txt"));
+  window->RenumberTab(1, 4);
+  Start()->click();
+  window->tTabRefreshTimer();
+  EXPECT_EQ(hooks.tip, "4 fish");
+  Pause()->click();
+  window->tTabRefreshTimer();
+  EXPECT_EQ(hooks.tip, "(4) fish");
+  Start()->click();
+  window->RemoveTab(1);
+  EXPECT_EQ(hooks.events, (std::vector<std::string>{"add 1", "file 1 Scripts\\fish.txt",
+                                                    "renumber 1 4", "remove 4"}));
+}
+
+}  // namespace
+}  // namespace kestrix::ui::testing

@@ -216,6 +216,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void UpdateDescription(int index);
   void RepaintTabs();
   QString RunningCaption() const;
+  std::string RunningTip() const;
   int TabIndexOf(int number) const;
   int NumberAt(int index) const;
   std::optional<std::string> AskFile(const std::string& title, bool save,

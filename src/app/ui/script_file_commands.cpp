@@ -43,6 +43,7 @@ bool TfmMain::LoadScriptFile(const std::string& name) {
   }
   edPause_->setText(FromCp1251(LineDelayFromFileName(stored, defaultLineDelay())));
   UpdateDescription(index);
+  features_.ScriptFileNamed(*this, number, stored);
   RepaintTabs();
   return true;
 }
@@ -97,6 +98,7 @@ void TfmMain::SaveScriptAs(int index) {
   AddRecentFile(recentFiles_, programFolder_, *path);
   RecentFilesChanged();
   UpdateDescription(index);
+  features_.ScriptFileNamed(*this, NumberAt(index), runner->FileName());
   SaveScript(index);
 }
 

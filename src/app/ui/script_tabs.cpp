@@ -137,6 +137,7 @@ bool TfmMain::AddTab(std::optional<int> number) {
   tScript_->addTab(caption);
   tScriptDesc_->addTab(caption);
   CreateRunner(*number);
+  features_.ScriptTabAdded(*this, *number);
   SelectTab(tScript_->count() - 1);
   if (!scriptTemplate_.empty()) editor_->SetLines(scriptTemplate_);
   return true;
@@ -159,6 +160,7 @@ void TfmMain::RemoveTab(int index) {
   }
   EndRunnerProcessingEvents(number);
   tabState(number) = TabState{};
+  features_.ScriptTabRemoved(*this, number);
   RepaintTabs();
 }
 
@@ -175,6 +177,7 @@ bool TfmMain::RenumberTab(int index, int number) {
   tabState(old) = TabState{};
   tScript_->setTabText(index, QString::number(number));
   UpdateDescription(index);
+  features_.ScriptTabRenumbered(*this, old, number);
   if (selected) {
     shownNumber_ = -1;
     ShowTab(number);
@@ -208,6 +211,7 @@ void TfmMain::ClearScript(int index) {
   runner->SetLines({});
   runner->SetFileName("");
   UpdateDescription(index);
+  features_.ScriptFileNamed(*this, number, "");
 }
 
 void TfmMain::mmScriptOnChange() {
@@ -267,7 +271,10 @@ void TfmMain::tTabRefreshTimer() {
       changed = true;
     }
   }
-  if (changed) RepaintTabs();
+  if (changed) {
+    RepaintTabs();
+    features_.RunningScriptsTip(*this, RunningTip());
+  }
   if (options_.showRunningOnTaskbar) setWindowTitle(RunningCaption());
   if (TScanThread* shown = table_->At(shownNumber_)) {
     sbWorkwindowHandle_->setText(QString::number(shown->WorkWindow.load()));
@@ -285,6 +292,24 @@ QString TfmMain::RunningCaption() const {
     caption += (runner->Paused ? "(" + number + ")" : number) + " ";
   }
   return caption.isEmpty() ? QString(kWindowHint) : caption;
+}
+
+// One entry a running script: its number (in parentheses when paused), a blank and its
+// file's name without folder and ".txt"; at most 63 characters in all.
+std::string TfmMain::RunningTip() const {
+  std::string tip;
+  for (int i = 0; i < tScript_->count(); ++i) {
+    const int number = NumberAt(i);
+    TScanThread* runner = table_->At(number);
+    if (!runner || !runner->Running) continue;
+    std::string entry = std::to_string(number);
+    if (runner->Paused) entry = "(" + entry + ")";
+    std::string file = NameWithoutFolder(runner->FileName());
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0)
+      file.resize(file.size() - 4);
+    tip += (tip.empty() ? "" : "\r") + entry + " " + file;
+  }
+  return tip.substr(0, 63);
 }
 
 void TfmMain::ShowProcedureTab() {

@@ -3,6 +3,8 @@
 // settings file, hot keys, plug-ins, the tray, the character panel, the About box, the
 // log file). The main window calls each at its place; every one does nothing until its
 // feature is wired in.
+#include <string>
+
 namespace kestrix::ui {
 
 class TfmMain;
@@ -36,6 +38,14 @@ class FeatureHooks {
   virtual void SetUpTray(TfmMain&) {}
   virtual void ShowAbout(TfmMain&) {}
   virtual void CloseLogFile(TfmMain&) {}
+  // The script tabs changed: the hot-key list and the log window's tab row follow.
+  virtual void ScriptTabAdded(TfmMain&, int /*number*/) {}
+  virtual void ScriptTabRemoved(TfmMain&, int /*number*/) {}
+  virtual void ScriptTabRenumbered(TfmMain&, int /*from*/, int /*to*/) {}
+  // A script got a file (empty: its file was cleared).
+  virtual void ScriptFileNamed(TfmMain&, int /*number*/, const std::string& /*name*/) {}
+  // The tray icon's tip: the running scripts, one a line.
+  virtual void RunningScriptsTip(TfmMain&, const std::string& /*tip*/) {}
 };
 
 }  // namespace kestrix::ui
