@@ -54,7 +54,39 @@ TEST(RtfTextTest, ParagraphsEscapesAndTablesBecomePlainText) {
             "set #a 1\r\nmsg " + Utf8ToCp1251("При") + "\r\n" + Utf8ToCp1251("Я") + "\r\n");
 }
 
+TEST(BackUpTest, ASecondBackUpInTheSameSecondKeepsTheFirst) {
+  const fs::path folder = fs::temp_directory_path() / ("kestrix-backup-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  const fs::path file = folder / "s.txt";
+  std::tm when{};
+  when.tm_year = 126;
+  when.tm_mon = 11;
+  when.tm_mday = 21;
+  when.tm_hour = 1;
+  when.tm_min = 2;
+  when.tm_sec = 3;
+  WriteBytes(file, "first");
+  BackUpScriptFile(file, when);
+  WriteBytes(file, "second");
+  BackUpScriptFile(file, when);
+  EXPECT_EQ(ReadBytes(folder / "Backup" / "s 261221 010203.txt"), "first");
+  EXPECT_EQ(ReadBytes(file), "second") << "left in place, to be overwritten by the save";
+  BackUpScriptFile(folder / "missing.txt", when);  // nothing to move, nothing fails
+  fs::remove_all(folder);
+}
+
 class ScriptFilesTest : public UiTest {};
+
+TEST_F(ScriptFilesTest, AFailedWriteIsReportedAndTheScriptStaysUnsaved) {
+  WriteBytes(Folder() + "Scripts/blocker", "a file where a folder should be");
+  Open();
+  QTest::keyClicks(Editor(), "text");
+  files.push_back(Utf8ToCp1251(Folder()) + "Scripts/blocker/inner.txt");
+  window->miSaveClick();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Kestrix Error Message");
+  EXPECT_TRUE(window->editor().Modified());
+}
 
 TEST_F(ScriptFilesTest, LoadAndSaveKeepCyrillicTextByteForByte) {
   const std::string bytes = Utf8ToCp1251("set $a Привет, мир\r\nmsg Ёлка\r\n\r\nend_script\r\n");
