@@ -1,6 +1,7 @@
 // Starting, pausing, stepping and stopping scripts from the main window's controls, and
 // the look of those controls in each state.
 #include <QProgressBar>
+#include <QTableWidget>
 #include "base/cp1251.h"
 
 #include "ui_fixture.h"
@@ -223,6 +224,44 @@ TEST_F(UiTest, ScreenshotOfTheRunningWindow) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(file));
   EXPECT_TRUE(QFile::exists(file));
+  Start()->click();
+}
+
+}  // namespace
+}  // namespace kestrix::ui::testing
+
+namespace kestrix::ui::testing {
+namespace {
+
+class VariablesGridTest : public UiTest {
+ protected:
+  std::vector<std::pair<std::string, std::string>> Rows() {
+    auto* grid = Find<QTableWidget>("sgVar");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      auto text = [&](int c) {
+        return grid->item(r, c) ? grid->item(r, c)->text().toStdString() : std::string();
+      };
+      rows.emplace_back(text(0), text(1));
+    }
+    return rows;
+  }
+};
+
+TEST_F(VariablesGridTest, TheGridShowsTheScriptsVariablesAndKeepsThemAcrossATabSwitch) {
+  Open();
+  auto* grid = Find<QTableWidget>("sgVar");
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Имя");
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Значение");
+  window->editor().SetLines({"set #a 5", "set $s hello", "set #a 6", "no_such_command"});
+  Start()->click();
+  ASSERT_TRUE(Eventually([&] { return Pause()->isChecked(); }));
+  using Rows_ = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(Rows(), (Rows_{{"#a", "6"}, {"$s", "hello"}}));
+  window->AddTab(std::nullopt);
+  EXPECT_TRUE(Rows().empty());
+  Find<QTabBar>("tScript")->setCurrentIndex(0);
+  EXPECT_EQ(Rows(), (Rows_{{"#a", "6"}, {"$s", "hello"}}));
   Start()->click();
 }
 

@@ -55,7 +55,8 @@ TEST(RtfTextTest, ParagraphsEscapesAndTablesBecomePlainText) {
 }
 
 TEST(BackUpTest, ASecondBackUpInTheSameSecondKeepsTheFirst) {
-  const fs::path folder = fs::temp_directory_path() / ("kestrix-backup-" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrix-backup-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   const fs::path file = folder / "s.txt";
   std::tm when{};

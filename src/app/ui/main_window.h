@@ -203,6 +203,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ShowErrorBox(const std::string& text);
   void ApplyLook();
   void FillVariablesGrid(TScanThread& runner);
+  void SetGridRow(int row, const std::string& name, const std::string& value);
   TScanThread& CreateRunner(int slot);
   void StartInBackground(TScanThread& runner);
   void StopInBackground(TScanThread& runner);

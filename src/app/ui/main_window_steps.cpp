@@ -20,21 +20,38 @@ void TfmMain::StepShowCurrentLine(TScanThread& runner) {
   pPos_->setText(QString::number(line));
 }
 
+// One row a numeric or string variable, in the order of the runner's WatchNames, with
+// the timer row first when it is shown.
 void TfmMain::StepShowWatch(TScanThread& runner) {
   if (!runner.ShownInEditor) return;
-  const QString name = FromCp1251(runner.WatchName);
-  const QString value = FromCp1251(runner.WatchValue);
-  for (int row = 0; row < sgVar_->rowCount(); ++row) {
-    QTableWidgetItem* item = sgVar_->item(row, 0);
-    if (item && EqualsNoCase1251(ToCp1251(item->text()), runner.WatchName)) {
-      sgVar_->item(row, 1)->setText(value);
-      return;
-    }
+  const bool timer = runnerOptions_.showTimerVar;
+  if (!timer && runner.WatchName == "timer") return;
+  size_t rows;
+  {
+    std::lock_guard lock(runner.StoreMutex);
+    rows = runner.NumVars.size() + runner.StrVars.size() + (timer ? 1 : 0);
   }
-  const int row = sgVar_->rowCount();
-  sgVar_->insertRow(row);
-  sgVar_->setItem(row, 0, new QTableWidgetItem(name));
-  sgVar_->setItem(row, 1, new QTableWidgetItem(value));
+  if (sgVar_->rowCount() != static_cast<int>(rows)) sgVar_->setRowCount(static_cast<int>(rows));
+  if (runner.WatchChanged || runner.WatchAddPending) {
+    runner.WatchNames.push_back(runner.WatchName);
+    runner.WatchChanged = false;
+    runner.WatchAddPending = false;
+  }
+  for (size_t at = 0; at < runner.WatchNames.size(); ++at) {
+    if (!EqualsNoCase1251(runner.WatchNames[at], runner.WatchName)) continue;
+    const int row = static_cast<int>(at != 0 && !timer ? at - 1 : at);
+    SetGridRow(row, runner.WatchName, runner.WatchValue);
+    return;
+  }
+}
+
+void TfmMain::SetGridRow(int row, const std::string& name, const std::string& value) {
+  if (row < 0 || row >= sgVar_->rowCount()) return;
+  for (int column : {0, 1}) {
+    if (!sgVar_->item(row, column)) sgVar_->setItem(row, column, new QTableWidgetItem);
+  }
+  sgVar_->item(row, 0)->setText(FromCp1251(name));
+  sgVar_->item(row, 1)->setText(FromCp1251(value));
 }
 
 void TfmMain::StepShowWaitPanel(TScanThread& runner) {

@@ -130,7 +130,6 @@ void TfmMain::HotKeyStartAllScript() {
       btStart_->setChecked(true);
       btStartClick();
     } else {
-      runner->SetLines(*runner->LinesSnapshot());
       StartInBackground(*runner);
     }
   }

@@ -101,27 +101,33 @@ void TfmMain::ShowTab(int number) {
   RepaintTabs();
 }
 
-// The grid shows the variables the script watches; a runner that is not paused may
-// change them meanwhile, so only what the grid shows is read, under the store lock.
+// The rows follow the runner's WatchNames; the runner may be running, so the stores are
+// read under their lock.
 void TfmMain::FillVariablesGrid(TScanThread& runner) {
   ResetVariablesGrid();
+  const bool timer = runnerOptions_.showTimerVar;
   std::lock_guard lock(runner.StoreMutex);
-  auto add = [this](const std::string& name, const std::string& value) {
-    const int row = sgVar_->rowCount();
-    sgVar_->insertRow(row);
-    sgVar_->setItem(row, 0, new QTableWidgetItem(FromCp1251(name)));
-    sgVar_->setItem(row, 1, new QTableWidgetItem(FromCp1251(value)));
-  };
-  for (const std::string& name : runner.WatchNames) {
-    if (name.empty() || name == "timer") continue;
+  auto value = [&](const std::string& name) -> std::optional<std::string> {
+    if (name == "timer") {
+      return std::to_string(desktop_.clock().TickCount() - runner.StartTick.load());
+    }
+    const std::string bare = name.size() > 1 ? name.substr(1) : "";
     if (name[0] == '#') {
       for (const TvarN& v : runner.NumVars) {
-        if (EqualsNoCase1251(v.name, name)) add(name, std::to_string(v.value));
+        if (EqualsNoCase1251(v.name, bare)) return std::to_string(v.value);
       }
     } else if (name[0] == '$') {
       for (const TvarS& v : runner.StrVars) {
-        if (EqualsNoCase1251(v.name, name)) add(name, v.value);
+        if (EqualsNoCase1251(v.name, bare)) return v.value;
       }
+    }
+    return std::nullopt;
+  };
+  for (const std::string& name : runner.WatchNames) {
+    if (name.empty() || (name == "timer" && !timer)) continue;
+    if (std::optional<std::string> shown = value(name)) {
+      sgVar_->setRowCount(sgVar_->rowCount() + 1);
+      SetGridRow(sgVar_->rowCount() - 1, name, *shown);
     }
   }
 }
