@@ -3,6 +3,8 @@
 // save commands.
 #include "app/ui/script_files.h"
 #include "base/cp1251.h"
+#include <QTabBar>
+
 #include "ui_fixture.h"
 
 namespace kestrix::ui::testing {
@@ -98,6 +100,7 @@ TEST_F(ScriptFilesTest, LoadAndSaveKeepCyrillicTextByteForByte) {
   EXPECT_EQ(Find<QLineEdit>("edPause")->text(), "250");
   EXPECT_EQ(Editor()->toPlainText(), "set $a Привет, мир\nmsg Ёлка\n\nend_script");
   EXPECT_EQ(window->recentFiles(), std::vector<std::string>{"Scripts/greet.250.txt"});
+  EXPECT_EQ(Find<QTabBar>("tScriptDesc")->tabText(0), "0: greet.250");
 
   window->miSaveClick();
   EXPECT_EQ(ReadBytes(Folder() + "Scripts/greet.250.txt"), bytes);
