@@ -25,7 +25,7 @@ run: build
 	  build/dev/src/cli/kestrix-run --desktop sim:examples/client.json --lang en \
 	    --line-delay 0 examples/hello.txt; \
 	else \
-	  build/dev/src/cli/kestrix-run --lang en examples/hello.txt; \
+	  KESTRIX_SCENARIO=examples/client.json build/dev/src/app/ui/kestrix /s$(CURDIR)/examples/hello.txt; \
 	fi
 
 test: test-dev test-tsan

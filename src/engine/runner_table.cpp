@@ -47,6 +47,14 @@ std::unique_lock<std::mutex> LockSlot(const RunnerTable& table, int slot,
   return lock;
 }
 
+bool RunnerTable::Move(int from, int to) {
+  if (!At(from) || to < 0 || to >= kSlots || At(to)) return false;
+  auto& target = slots_[static_cast<size_t>(to)];
+  target = std::move(slots_[static_cast<size_t>(from)]);
+  target->ScriptName = std::to_string(to);
+  return true;
+}
+
 void RunnerTable::ShutdownAll() {
   for (int slot = 0; slot < kSlots; ++slot) Remove(slot);
 }

@@ -78,6 +78,8 @@ class RunnerTable {
   TScanThread& Create(int slot);
   // Shuts the runner of a slot down and frees it.
   void Remove(int slot);
+  // Moves a runner to an empty slot (a renumbered tab), with its script name.
+  bool Move(int from, int to);
   void ShutdownAll();
   std::mutex& StartStopLock() { return startStopLock_; }
   RunnerEnvironment& env() { return env_; }

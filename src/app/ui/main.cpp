@@ -1,0 +1,55 @@
+// kestrix: the program with its main window.
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "app/runner_services.h"
+#include "app/ui/desktop_factory.h"
+#include "app/ui/main_window.h"
+#include "app/ui/text_convert.h"
+
+namespace {
+
+// An exception that escapes an event handler ends the program after one box.
+class KestrixApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      QMessageBox::critical(nullptr, QString(), "Неотловленная ошибка",
+                            QMessageBox::Ok | QMessageBox::Cancel);
+      std::exit(EXIT_FAILURE);
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KestrixApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QString());
+  std::vector<std::string> parameters;
+  for (int i = 1; i < argc; ++i)
+    parameters.push_back(kestrix::ui::ToCp1251(QString::fromLocal8Bit(argv[i])));
+
+  // The simulated desktop takes a scenario from KESTRIX_SCENARIO until a real desktop
+  // back-end is plugged in.
+  const char* scenario = std::getenv("KESTRIX_SCENARIO");
+  std::string error;
+  auto desktop = kestrix::ui::MakeProgramDesktop(scenario ? scenario : "", error);
+  if (!desktop) {
+    std::cerr << "kestrix: " << error << '\n';
+    return 2;
+  }
+  kestrix::RunnerServices services;
+  std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/";
+  kestrix::ui::TfmMain window(kestrix::ui::TfmMain::Setup{
+      *desktop, services, folder, parameters, nullptr, nullptr, {}, {}});
+  window.show();
+  window.AfterCreate();
+  return app.exec();
+}

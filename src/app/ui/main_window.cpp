@@ -1,0 +1,329 @@
+#include "app/ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/ui/interface_call.h"
+#include "app/ui/script_files.h"
+#include "app/ui/text_convert.h"
+#include "base/cp1251.h"
+#include "base/message_catalog.h"
+#include "window/game_client.h"
+
+namespace kestrix::ui {
+
+namespace {
+
+// A caption of printable characters (codes 32 to 126) of a random length.
+QString RandomCaption(int shortest, int longest) {
+  QRandomGenerator* random = QRandomGenerator::global();
+  QString text;
+  const int length = random->bounded(shortest, longest + 1);
+  for (int i = 0; i < length; ++i) text += QChar(static_cast<char16_t>(random->bounded(32, 127)));
+  return text;
+}
+
+}  // namespace
+
+TfmMain::TfmMain(Setup setup)
+    : desktop_(setup.desktop),
+      services_(setup.services),
+      settings_(setup.settings ? *setup.settings : defaultSettings_),
+      features_(setup.features ? *setup.features : defaultFeatures_),
+      boxHook_(std::move(setup.boxHook)),
+      fileDialogHook_(std::move(setup.fileDialogHook)),
+      programFolder_(std::move(setup.programFolder)) {
+  setObjectName("fmMain");
+  setAcceptDrops(true);
+  startup_ = ParseCommandLine(setup.parameters);
+  FormCreate();
+}
+
+TfmMain::~TfmMain() {
+  // A window destroyed without a close still ends its runners before its widgets go.
+  if (!closed_) FormClose(true);
+}
+
+void TfmMain::FormCreate() {
+  settingsLoaded_ = false;
+  setWindowTitle(RandomCaption(5, 30));
+  BuildControls();
+  BuildMenus();
+  resize(233, 289);
+  features_.BuildHotKeys(*this);
+  ApplyCommandLine();
+  if (eSUO_->text().isEmpty()) ReadClientPathFromRegistry();
+  if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
+  runnerOptions_.SetProgramFolder(programFolder_);
+
+  host_ = std::make_unique<QtRunnerHost>(this, *this);
+  environment_ = std::make_unique<RunnerEnvironment>(
+      services_.MakeEnvironment(desktop_, *host_, runnerOptions_));
+  table_ = std::make_unique<RunnerTable>(*environment_);
+
+  // The form starts with one tab, "0", shown in the editor.
+  tScript_->addTab("0");
+  tScriptDesc_->addTab("0");
+  TScanThread& first = CreateRunner(0);
+  first.ShownInEditor = true;
+  shownNumber_ = 0;
+
+  sgVar_->setHorizontalHeaderLabels(
+      {FromCp1251(MessageCatalog::Text(409)), FromCp1251(MessageCatalog::Text(410))});
+  mainWorkWindow_ = desktop_.FindWindow(std::string(client::kWindowClass), std::nullopt);
+  if (mainWorkWindow_ != 0) {
+    mainWorkProcess_ =
+        desktop_.OpenProcess(client::kAccessReadWrite, desktop_.WindowProcessId(mainWorkWindow_));
+    BindToGameClient(first);
+  }
+  try {
+    settings_.LoadSettings(*this);
+  } catch (...) {
+    // What was read so far stays; the rest keeps its defaults.
+  }
+  setWindowTitle(kWindowHint);
+  // Tab 0 starts with the template when nothing was loaded into it.
+  if (!scriptTemplate_.empty() && editor_->Lines().empty() && first.FileName().empty()) {
+    editor_->SetLines(scriptTemplate_);
+  }
+  if (options_.showScriptNamesOnTabs) tScriptDesc_->show();
+  features_.OpenCharacterPanel(*this);
+  LoadFilesToLoad();
+  RunAtStartScripts();
+  features_.LoadPlugins(*this);
+  features_.SetUpTray(*this);
+  if (minimizedStart_ || options_.startMinimized) {
+    setWindowState(Qt::WindowMinimized);
+    minimizedStart_ = true;
+  }
+  tTabRefresh_->start();
+  settingsLoaded_ = true;
+  starting_ = false;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(programFolder_) / "Scripts", ignored);
+}
+
+void TfmMain::AfterCreate() {
+  if (isVisible() && editor_->widget()->isEnabled()) editor_->widget()->setFocus();
+  if (kVersionNumber > aboutShownVersion_) {
+    features_.ShowAbout(*this);
+    aboutShownVersion_ = kVersionNumber;
+  }
+}
+
+void TfmMain::ApplyCommandLine() {
+  for (const std::string& error : startup_.errors) ShowErrorBox(error);
+  if (startup_.clientPath) eSUO_->setText(FromCp1251(*startup_.clientPath));
+  settingsPath_ = startup_.settingsPath;
+  minimizedStart_ = startup_.minimizedStart;
+}
+
+// The installer records the game client's program; a failure leaves the field empty.
+void TfmMain::ReadClientPathFromRegistry() {
+  std::string_view key = client::kRegistryKey;
+  if (!key.empty() && key.front() == '\\') key.remove_prefix(1);
+  std::optional<std::string> path = desktop_.RegistryRead(
+      platform::RegistryRoot::LocalMachine, std::string(key), std::string(client::kExePathValue));
+  if (path) eSUO_->setText(FromCp1251(*path));
+}
+
+void TfmMain::LoadFilesToLoad() {
+  for (size_t k = 0; k < startup_.filesToLoad.size(); ++k) {
+    if (tScript_->count() <= static_cast<int>(k)) {
+      AddTab(std::nullopt);
+    } else {
+      SelectTab(static_cast<int>(k));
+    }
+    LoadScriptFile(startup_.filesToLoad[k]);
+  }
+  if (shownNumber_ >= 0) LeaveTab(shownNumber_);
+  if (TScanThread* runner = table_->At(shownNumber_)) runner->ShownInEditor = true;
+  startup_.filesToLoad.clear();
+}
+
+std::string TfmMain::clientPath() const {
+  return ToCp1251(eSUO_->text());
+}
+std::string TfmMain::defaultLineDelay() const {
+  return ToCp1251(eScriptDelayDef_->text());
+}
+void TfmMain::setDefaultLineDelay(const std::string& delay) {
+  eScriptDelayDef_->setText(FromCp1251(delay));
+}
+
+void TfmMain::ShowErrorBox(const std::string& text) {
+  AskBox(BoxRequest{kErrorCaption, text, false});
+}
+
+int TfmMain::AskBox(const BoxRequest& request) {
+  if (boxHook_) {
+    if (std::optional<int> answer = boxHook_(request)) return *answer;
+  }
+  QMessageBox box(request.question ? QMessageBox::Question : QMessageBox::Critical,
+                  FromCp1251(request.caption), FromCp1251(request.text),
+                  request.question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+  box.setWindowModality(Qt::ApplicationModal);
+  return box.exec();
+}
+
+std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
+                                            const std::string& suggested) {
+  if (fileDialogHook_) return fileDialogHook_(title);
+  QString folder = QString::fromStdString(programFolder_ + "Scripts");
+  // Save As starts from the script's own name, without a leading "Scripts\".
+  std::string name = suggested;
+  if (name.size() > 8 && EqualsNoCase1251(std::string_view(name).substr(0, 8), "Scripts\\")) {
+    name = name.substr(8);
+  }
+  if (IsAbsoluteName(name)) {
+    folder = FromCp1251(name);
+  } else if (!name.empty()) {
+    folder += "/" + FromCp1251(name).replace('\\', '/');
+  }
+  const QString filter =
+      "Текстовые файлы (*.txt);;Файлы скриптов (*.scr);;Файлы макросов (*.mac);;Все файлы (*)";
+  const QString path = save ? QFileDialog::getSaveFileName(this, FromCp1251(title), folder, filter)
+                            : QFileDialog::getOpenFileName(this, FromCp1251(title), folder, filter);
+  if (path.isEmpty()) return std::nullopt;
+  return ToCp1251(path);
+}
+
+TScanThread& TfmMain::CreateRunner(int slot) {
+  TScanThread& runner = table_->Create(slot);
+  runner.LineDelay.Set(slot == 0 ? PauseText() : defaultLineDelay());
+  tabStates_.at(static_cast<size_t>(slot)) = TabState{};
+  return runner;
+}
+
+std::string TfmMain::PauseText() {
+  return ToCp1251(edPause_->text());
+}
+
+// A resumed script goes on at the line that holds the caret.
+int TfmMain::CaretLine() {
+  return editor_->CaretLine();
+}
+
+bool TfmMain::EditorChangedWhilePaused() {
+  return editor_->ChangeCount() != pauseChangeMark_;
+}
+
+void TfmMain::LoadControlsFrom(TScanThread& runner) {
+  edPause_->setText(FromCp1251(runner.LineDelay.Get()));
+  cbDebug_->setChecked(runner.StepMode);
+  cbLoggingCommands_->setChecked(runner.LogCommands);
+}
+
+// While the interface waits for a runner it keeps serving the runners' steps, but takes
+// no user input, so that no second start or stop begins inside the first.
+void TfmMain::ProcessEvents() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent* event) {
+  if (FilesDropped(event->mimeData()->urls())) event->acceptProposedAction();
+}
+
+// Only the first of several dropped files is loaded, into the selected tab.
+bool TfmMain::FilesDropped(const QList<QUrl>& urls) {
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return false;
+  LoadScriptFile(ToCp1251(urls.first().toLocalFile()));
+  return true;
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+  FormClose(false);
+  event->accept();
+}
+
+void TfmMain::FormClose(bool withoutSaving) {
+  if (closed_) return;
+  closed_ = true;
+  features_.FreeHotKeys(*this);
+  features_.StopCharacterPanel(*this);
+  tTabRefresh_->stop();
+  TScanThread* shown = table_->At(shownNumber_);
+  if (shown && editor_->Modified()) {
+    shown->StopRequested = true;
+    shown->Running = false;
+  }
+  if (shownNumber_ >= 0) LeaveTab(shownNumber_);
+  for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
+    TScanThread* runner = table_->At(slot);
+    if (!runner) continue;
+    try {
+      if (options_.saveScriptsOnExit && tabState(slot).modified) {
+        if (runner->FileName().empty()) runner->SetFileName(AutosavedName(slot));
+        SaveScript(TabIndexOf(slot));
+      }
+    } catch (...) {
+      // One script's failure does not keep the others from being saved.
+    }
+    runner->StopRequested = true;
+  }
+  features_.CloseLogFile(*this);
+  mainWorkProcess_.reset();
+  if (!withoutSaving) {
+    try {
+      settings_.WriteRecentFiles(*this);
+      if (!options_.saveOnExit) {
+        settings_.WriteScriptList(*this);
+        settings_.WriteLanguage(*this);
+      }
+      settings_.WriteAboutShownVersion(*this, aboutShownVersion_);
+      settings_.CloseFile(*this);
+      if (options_.saveOnExit) settings_.SaveSettings(*this);
+    } catch (...) {
+      ShowErrorBox("Error on exit");
+    }
+  }
+  editor_->SetEditable(false, true);
+  features_.UnloadPlugins(*this);
+  // Boxes and steps that runners are waiting in must not hold the shutdown.
+  host_->CloseAllBoxes();
+  for (int slot = 0; slot < RunnerTable::kSlots; ++slot) EndRunnerProcessingEvents(slot);
+  QCoreApplication::quit();
+}
+
+// Ends a runner's thread while the interface keeps serving the steps it may be waiting
+// in, then frees it.
+void TfmMain::EndRunnerProcessingEvents(int slot) {
+  TScanThread* runner = table_->At(slot);
+  if (!runner) return;
+  if (runner->EverStarted()) {
+    runner->StopRequested = true;
+    runner->IsProcedureRunner = true;
+    runner->SetFileName("");
+    runner->Resume();
+    while (!runner->Ended()) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  table_->Remove(slot);
+}
+
+std::string TfmMain::AutosavedName(int number) const {
+  return "Scripts\\autosaved_" + std::to_string(number) + ".txt";
+}
+
+}  // namespace kestrix::ui

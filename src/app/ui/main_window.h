@@ -1,0 +1,290 @@
+#pragma once
+// The main window: the script tabs and the shared editor, the run controls of the
+// selected script and of all scripts, the command line, start-up and shutdown. It owns
+// the runner table and is the host of every runner.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/runner_services.h"
+#include "app/ui/command_line.h"
+#include "app/ui/qt_host.h"
+#include "app/ui/script_editor.h"
+#include "app/ui/script_tab_bar.h"
+#include "app/ui/startup_hooks.h"
+#include "engine/options.h"
+#include "engine/runner_table.h"
+
+namespace kestrix::ui {
+
+// A box the window asks the user; the answer is a QMessageBox::StandardButton.
+struct BoxRequest {
+  std::string caption;
+  std::string text;
+  bool question = false;  // Yes and No; else OK
+};
+
+// The options of the main window that this part of it reads (their controls live on
+// the options pages).
+struct MainOptions {
+  bool showRunningScripts = false;     // miShowRuningScript
+  bool showTabButtons = false;         // miKnopusechki_onoff
+  bool showUnsavedScripts = false;     // cbShowUnsavedScripts
+  bool showScriptNamesOnTabs = false;  // cbShowScriptNamesOnTabs
+  bool showScriptFileNames = false;    // miShowSFNames: file-name hints on the tabs
+  bool showRunningOnTaskbar = false;   // miShowRuningScriptOnTaskbar
+  bool saveScriptsOnRun = false;       // miSaveScriptsOnRun
+  bool saveScriptsOnExit = false;      // miSaveScriptsOnExit
+  bool saveOnExit = false;             // miSaveOnExit
+  bool startMinimized = false;         // miStartMinimized
+};
+
+// Per script, what only the window keeps.
+struct TabState {
+  bool modified = false;     // Modified
+  int caretX = 0;            // SavedCaretX
+  int caretY = 0;            // SavedCaretY
+  std::string winListLabel;  // WinListLabel
+};
+
+class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
+ public:
+  static constexpr int kVersionNumber = 23600;  // "2.36" without the point, times 100
+  static constexpr const char* kErrorCaption = "Kestrix Error Message";
+  static constexpr const char* kWindowHint = "Kestrix  v2.36.1";
+
+  struct Setup {
+    platform::Desktop& desktop;
+    RunnerServices& services;
+    // Native path of the program's folder, ending in a separator.
+    std::string programFolder;
+    // The command line's parameters in 1251, without the program's name.
+    std::vector<std::string> parameters;
+    SettingsHooks* settings = nullptr;
+    FeatureHooks* features = nullptr;
+    // Answers every box the window would show (tests); none: real boxes.
+    std::function<std::optional<int>(const BoxRequest&)> boxHook;
+    // Answers the file dialogs with a 1251 path, or nothing for Cancel (tests).
+    std::function<std::optional<std::string>(const std::string& title)> fileDialogHook;
+  };
+
+  explicit TfmMain(Setup setup);
+  ~TfmMain() override;
+
+  // Program entry's steps after the window exists: focus, the About box once per version.
+  void AfterCreate();
+
+  // Run control.
+  void btStartClick();
+  void sbPauseClick();
+  void HotKeyStartScript();
+  void HotKeyPauseScript();
+  void HotKeyStartAllScript();
+  void HotKeyStopAllScript();
+  void HotKeyPauseAllScript();
+  void miPauseAllScriptClick();
+  void RunAtStartScripts();
+  void TabStartClick(int index);
+  void TabStopClick(int index);
+
+  // Tabs and files.
+  void bAddClick();
+  bool AddTab(std::optional<int> number);
+  void bRemoveClick();
+  void RemoveTab(int index);
+  bool RenumberTab(int index, int number);  // bTagRenameOkClick
+  void miNewClick();
+  void ClearScript(int index);
+  bool LoadScriptFile(const std::string& name);
+  void btLoadClick();
+  void miSaveClick();
+  void SaveScript(int index);
+  void btSaveClick();
+  void SaveScriptAs(int index);
+  void miProcOpenClick();
+  void ShowProcedureTab();
+  void miSaveScriptTemplateClick();
+  void tTabRefreshTimer();
+
+  bool FilesDropped(const QList<QUrl>& urls);
+
+  // Shutdown; withoutSaving is the menu's Exit without saving.
+  void FormClose(bool withoutSaving = false);
+  bool Closed() const { return closed_; }
+
+  // State that the settings and other features read and set.
+  RunnerTable& runners() { return *table_; }
+  RunnerOptions& runnerOptions() { return runnerOptions_; }
+  MainOptions& options() { return options_; }
+  TabState& tabState(int slot) { return tabStates_.at(static_cast<size_t>(slot)); }
+  const StartupOptions& startup() const { return startup_; }
+  const std::string& settingsPath() const { return settingsPath_; }
+  const std::string& programFolder() const { return programFolder_; }
+  std::string clientPath() const;  // eSUO
+  bool settingsLoaded() const { return settingsLoaded_; }
+  bool minimizedStart() const { return minimizedStart_; }
+  int aboutShownVersion() const { return aboutShownVersion_; }
+  void setAboutShownVersion(int version) { aboutShownVersion_ = version; }
+  std::vector<std::string>& recentFiles() { return recentFiles_; }
+  void RecentFilesChanged();
+  std::vector<std::string>& scriptTemplate() { return scriptTemplate_; }
+  std::string defaultLineDelay() const;  // eScriptDelayDef
+  void setDefaultLineDelay(const std::string& delay);
+  int SelectedNumber() const;
+  std::vector<int> TabNumbers() const;
+  ScriptEditor& editor() { return *editor_; }
+  QtRunnerHost& host() { return *host_; }
+
+  // MainControls.
+  std::vector<std::string> EditorLines() override { return editor_->Lines(); }
+  std::string PauseText() override;
+  bool StepByStep() override { return cbDebug_->isChecked(); }
+  bool LoggingCommands() override { return cbLoggingCommands_->isChecked(); }
+  int CaretLine() override;
+  bool EditorChangedWhilePaused() override;
+  void SetStartPressed(bool pressed) override { btStart_->setChecked(pressed); }
+  void SetPauseEnabled(bool enabled) override { sbPause_->setEnabled(enabled); }
+  void SetPausePressed(bool pressed) override { sbPause_->setChecked(pressed); }
+  void SetEditorEditable(bool editable) override { editor_->SetEditable(editable, !editable); }
+  void ResetVariablesGrid() override { sgVar_->setRowCount(0); }
+  void SetGaugeMaximum(int lines) override { gScript_->setMaximum(std::max(lines, 1)); }
+  void LoadControlsFrom(TScanThread& runner) override;
+  void ProcessEvents() override;
+
+  // InterfaceSteps.
+  void StepShowCurrentLine(TScanThread& runner) override;
+  void StepShowWatch(TScanThread& runner) override;
+  void StepShowWaitPanel(TScanThread& runner) override;
+  void StepRefreshRunButtons(TScanThread& runner) override;
+  void StepPressPause(TScanThread& runner) override;
+  void StepReleasePause(TScanThread& runner) override;
+  void StepShowStopped(TScanThread& runner) override;
+  void StepShowStarted(TScanThread& runner) override;
+  void StepWriteLogLine(TScanThread& runner, const std::string& commandWord,
+                        const std::string& text) override;
+  void StepShowTabHint(TScanThread& runner, const std::string& text) override;
+  void StepBringToFront() override;
+  std::function<void()> StepOpenMessageBox(const std::string& caption, const std::string& text,
+                                           std::function<void()> closed) override;
+  std::function<void()> StepOpenPrompt(const PromptRequest& request,
+                                       std::function<void(PromptAnswer)> closed) override;
+  std::vector<std::string> StepTabCaptions() override;
+
+  // A box on the interface thread that waits for its answer.
+  int AskBox(const BoxRequest& request);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void FormCreate();
+  void BuildControls();
+  void BuildMenus();
+  void ApplyCommandLine();
+  void ReadClientPathFromRegistry();
+  void LoadFilesToLoad();
+  void ShowErrorBox(const std::string& text);
+  void ApplyLook();
+  void FillVariablesGrid(TScanThread& runner);
+  void SetGridRow(int row, const std::string& name, const std::string& value);
+  TScanThread& CreateRunner(int slot);
+  void StartInBackground(TScanThread& runner);
+  void StopInBackground(TScanThread& runner);
+  void WaitUntilSuspended(TScanThread& runner);
+  void EndRunnerProcessingEvents(int slot);
+  void SelectTab(int index);
+  void OnTabChanged(int index);
+  void LeaveTab(int number);
+  void ShowTab(int number);
+  void mmScriptOnChange();
+  void UpdateDescription(int index);
+  void RepaintTabs();
+  QString RunningCaption() const;
+  std::string RunningTip() const;
+  int TabIndexOf(int number) const;
+  int NumberAt(int index) const;
+  std::optional<std::string> AskFile(const std::string& title, bool save,
+                                     const std::string& suggested = "");
+  std::string AutosavedName(int number) const;
+
+  platform::Desktop& desktop_;
+  RunnerServices& services_;
+  SettingsHooks defaultSettings_;
+  FeatureHooks defaultFeatures_;
+  SettingsHooks& settings_;
+  FeatureHooks& features_;
+  std::function<std::optional<int>(const BoxRequest&)> boxHook_;
+  std::function<std::optional<std::string>(const std::string&)> fileDialogHook_;
+
+  RunnerOptions runnerOptions_;
+  std::unique_ptr<QtRunnerHost> host_;
+  std::unique_ptr<RunnerEnvironment> environment_;
+  std::unique_ptr<RunnerTable> table_;
+  std::array<TabState, RunnerTable::kSlots> tabStates_{};
+
+  MainOptions options_;
+  StartupOptions startup_;
+  std::string programFolder_;
+  std::string settingsPath_;
+  bool settingsLoaded_ = false;
+  bool minimizedStart_ = false;
+  bool pauseAllState_ = false;  // PauseAllState
+  bool starting_ = true;
+  bool closed_ = false;
+  int aboutShownVersion_ = 0;
+  platform::Hwnd mainWorkWindow_ = 0;  // MainWorkWindow
+  platform::ProcessRef mainWorkProcess_;
+  std::vector<std::string> recentFiles_;
+  std::vector<std::string> scriptTemplate_;
+  int shownNumber_ = -1;          // the script in the editor
+  uint64_t pauseChangeMark_ = 0;  // the editor's change count when the shown script paused
+  std::array<bool, RunnerTable::kSlots> cachedPaused_{};
+  std::array<bool, RunnerTable::kSlots> cachedRunning_{};
+  std::vector<std::function<void()>> openBoxClosers_;
+
+  std::unique_ptr<ScriptEditor> editor_;
+  QToolButton* btStart_ = nullptr;
+  QToolButton* sbPause_ = nullptr;
+  QCheckBox* cbDebug_ = nullptr;
+  QCheckBox* cbLoggingCommands_ = nullptr;
+  QLineEdit* edPause_ = nullptr;
+  QLineEdit* eScriptDelayDef_ = nullptr;
+  QLineEdit* eSUO_ = nullptr;
+  QProgressBar* gScript_ = nullptr;
+  QLabel* pPos_ = nullptr;
+  QLabel* lWinList_ = nullptr;
+  QLabel* sbWorkwindowHandle_ = nullptr;
+  QWidget* pRestWait_ = nullptr;
+  QLabel* lRestWait_ = nullptr;
+  QTableWidget* sgVar_ = nullptr;
+  ScriptTabBar* tScript_ = nullptr;
+  ScriptTabBar* tScriptDesc_ = nullptr;
+  QPushButton* bAdd_ = nullptr;
+  QPushButton* bRemove_ = nullptr;
+  QWidget* pTabRename_ = nullptr;
+  QLabel* lTabRename_ = nullptr;
+  QSpinBox* seTagRename_ = nullptr;
+  QMenu* miReOpen_ = nullptr;
+  QMenu* mnTab_ = nullptr;
+  QTimer* tTabRefresh_ = nullptr;
+  int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
+};
+
+}  // namespace kestrix::ui

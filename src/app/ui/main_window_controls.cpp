@@ -1,0 +1,240 @@
+// The main window's controls and menus, laid out compactly: the run buttons and delay
+// on top, the editor, the tab rows with "+" and "-", the variables grid.
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "app/ui/main_window.h"
+#include "app/ui/text_convert.h"
+#include "base/message_catalog.h"
+
+namespace kestrix::ui {
+
+namespace {
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+QAction* AddAction(QMenu* menu, const char* name, const QString& caption) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  return action;
+}
+
+}  // namespace
+
+void TfmMain::BuildControls() {
+  auto* page = Named(new QWidget(this), "tsScript");
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(2, 2, 2, 2);
+  column->setSpacing(2);
+
+  auto* runRow = new QHBoxLayout;
+  btStart_ = Named(new QToolButton(page), "btStart");
+  btStart_->setText("Старт");
+  btStart_->setCheckable(true);
+  sbPause_ = Named(new QToolButton(page), "sbPause");
+  sbPause_->setText("Пауза");
+  sbPause_->setCheckable(true);
+  sbPause_->setEnabled(false);
+  cbDebug_ = Named(new QCheckBox("Пошагово", page), "cbDebug");
+  cbLoggingCommands_ = Named(new QCheckBox("Лог", page), "cbLoggingCommands");
+  edPause_ = Named(new QLineEdit("100", page), "edPause");
+  edPause_->setMaxLength(255);
+  edPause_->setFixedWidth(48);
+  pPos_ = Named(new QLabel("000000", page), "pPos");
+  for (QWidget* w : std::initializer_list<QWidget*>{btStart_, sbPause_, edPause_, cbDebug_,
+                                                    cbLoggingCommands_, pPos_}) {
+    runRow->addWidget(w);
+  }
+  runRow->addStretch();
+  column->addLayout(runRow);
+
+  gScript_ = Named(new QProgressBar(page), "gScript");
+  gScript_->setTextVisible(false);
+  gScript_->setFixedHeight(6);
+  gScript_->setRange(0, 1);
+  gScript_->setValue(0);
+  column->addWidget(gScript_);
+
+  editor_ = std::make_unique<PlainScriptEditor>(page);
+  editor_->OnChange([this] { mmScriptOnChange(); });
+  column->addWidget(editor_->widget(), 1);
+
+  pRestWait_ = Named(new QWidget(page), "pRestWait");
+  lRestWait_ = Named(new QLabel(pRestWait_), "lRestWait");
+  (new QHBoxLayout(pRestWait_))->addWidget(lRestWait_);
+  pRestWait_->hide();
+  column->addWidget(pRestWait_);
+
+  auto* tabRow = new QHBoxLayout;
+  tScript_ = Named(new ScriptTabBar(page), "tScript");
+  tScript_->setExpanding(false);
+  tScript_->setShape(QTabBar::RoundedSouth);
+  QFont bold = tScript_->font();
+  bold.setBold(true);
+  tScript_->setFont(bold);
+  bAdd_ = Named(new QPushButton("+", page), "bAdd");
+  bAdd_->setToolTip("Добавить новый скрипт");
+  bRemove_ = Named(new QPushButton("-", page), "bRemove");
+  bRemove_->setToolTip("Удалить текущий скрипт");
+  for (QPushButton* b : {bAdd_, bRemove_}) b->setFixedSize(22, 22);
+  tabRow->addWidget(tScript_, 1);
+  tabRow->addWidget(bAdd_);
+  tabRow->addWidget(bRemove_);
+  column->addLayout(tabRow);
+  tScriptDesc_ = Named(new ScriptTabBar(page), "tScriptDesc");
+  tScriptDesc_->setShape(QTabBar::RoundedSouth);
+  tScriptDesc_->hide();
+  column->addWidget(tScriptDesc_);
+
+  pTabRename_ = Named(new QWidget(page), "pTabRename");
+  auto* renameRow = new QHBoxLayout(pTabRename_);
+  lTabRename_ = Named(new QLabel(pTabRename_), "lTabRename");
+  seTagRename_ = Named(new QSpinBox(pTabRename_), "seTagRename");
+  seTagRename_->setRange(0, 98);
+  auto* ok = Named(new QPushButton("OK", pTabRename_), "bTagRenameOk");
+  auto* cancel = Named(new QPushButton("Отмена", pTabRename_), "bTagRenameCancel");
+  for (QWidget* w : std::initializer_list<QWidget*>{lTabRename_, seTagRename_, ok, cancel}) {
+    renameRow->addWidget(w);
+  }
+  pTabRename_->hide();
+  column->addWidget(pTabRename_);
+
+  auto* infoRow = new QHBoxLayout;
+  lWinList_ = Named(new QLabel(page), "lWinList");
+  sbWorkwindowHandle_ = Named(new QLabel("0", page), "sbWorkwindowHandle");
+  infoRow->addWidget(lWinList_, 1);
+  infoRow->addWidget(sbWorkwindowHandle_);
+  column->addLayout(infoRow);
+
+  sgVar_ = Named(new QTableWidget(0, 2, page), "sgVar");
+  sgVar_->verticalHeader()->hide();
+  sgVar_->horizontalHeader()->setStretchLastSection(true);
+  sgVar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sgVar_->setMaximumHeight(90);
+  column->addWidget(sgVar_);
+
+  // Option fields whose pages come with the options window; kept here for their values.
+  eScriptDelayDef_ = Named(new QLineEdit("100", this), "eScriptDelayDef");
+  eScriptDelayDef_->hide();
+  eSUO_ = Named(new QLineEdit(this), "eSUO");
+  eSUO_->hide();
+  setCentralWidget(page);
+
+  QObject::connect(btStart_, &QToolButton::clicked, this, [this] { btStartClick(); });
+  QObject::connect(sbPause_, &QToolButton::clicked, this, [this] { sbPauseClick(); });
+  QObject::connect(bAdd_, &QPushButton::clicked, this, [this] { bAddClick(); });
+  QObject::connect(bRemove_, &QPushButton::clicked, this, [this] { bRemoveClick(); });
+  QObject::connect(tScript_, &QTabBar::currentChanged, this, [this](int i) { OnTabChanged(i); });
+  QObject::connect(tScriptDesc_, &QTabBar::currentChanged, this, [this](int i) {
+    if (i >= 0 && i != tScript_->currentIndex()) tScript_->setCurrentIndex(i);
+  });
+  QObject::connect(ok, &QPushButton::clicked, this, [this] {
+    RenumberTab(tabMenuIndex_ >= 0 ? tabMenuIndex_ : tScript_->currentIndex(),
+                seTagRename_->value());
+  });
+  QObject::connect(cancel, &QPushButton::clicked, pTabRename_, &QWidget::hide);
+
+  for (ScriptTabBar* bar : {tScript_, tScriptDesc_}) {
+    bar->marks = [this](int index) {
+      const int number = NumberAt(index);
+      TScanThread* runner = table_ ? table_->At(number) : nullptr;
+      TabMarks marks;
+      if (!runner) return marks;
+      marks.running = runner->Running;
+      marks.paused = runner->Paused;
+      marks.modified = number == shownNumber_ ? editor_->Modified() || tabState(number).modified
+                                              : tabState(number).modified;
+      return marks;
+    };
+    bar->startClicked = [this](int index) { TabStartClick(index); };
+    bar->stopClicked = [this](int index) { TabStopClick(index); };
+    bar->released = [this](int index) { tabMenuIndex_ = index; };
+  }
+  tScript_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tScript_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+    tabMenuIndex_ = tScript_->tabAt(at);
+    if (tabMenuIndex_ >= 0) mnTab_->popup(tScript_->mapToGlobal(at));
+  });
+
+  tTabRefresh_ = Named(new QTimer(this), "tTabRefresh");
+  tTabRefresh_->setInterval(250);
+  QObject::connect(tTabRefresh_, &QTimer::timeout, this, [this] { tTabRefreshTimer(); });
+}
+
+void TfmMain::BuildMenus() {
+  QMenu* script = menuBar()->addMenu("Скрипт");
+  script->setObjectName("miScript");
+  QObject::connect(AddAction(script, "miNew", "Новый"), &QAction::triggered, this,
+                   [this] { miNewClick(); });
+  QObject::connect(AddAction(script, "btLoad", "Открыть"), &QAction::triggered, this,
+                   [this] { btLoadClick(); });
+  QObject::connect(AddAction(script, "miSave", "Сохранить"), &QAction::triggered, this,
+                   [this] { miSaveClick(); });
+  // The recent-files submenu is the fourth item of the menu.
+  miReOpen_ = script->addMenu("Открыть последние ...");
+  miReOpen_->setObjectName("miReOpen");
+  QObject::connect(AddAction(script, "btSave", "Сохранить как..."), &QAction::triggered, this,
+                   [this] { btSaveClick(); });
+  QObject::connect(AddAction(script, "miProcOpen", "Открыть файл процедур"), &QAction::triggered,
+                   this, [this] { miProcOpenClick(); });
+  QObject::connect(AddAction(script, "miSaveScriptTemplate", "Сохранить шаблон скрипта"),
+                   &QAction::triggered, this, [this] { miSaveScriptTemplateClick(); });
+  script->addSeparator();
+  QObject::connect(AddAction(script, "miExit", "Выход"), &QAction::triggered, this,
+                   [this] { close(); });
+  QObject::connect(AddAction(script, "miExitWoSave", "Выход без сохранения"), &QAction::triggered,
+                   this, [this] {
+                     FormClose(true);
+                     close();
+                   });
+
+  QMenu* run = menuBar()->addMenu("Запуск");
+  QObject::connect(AddAction(run, "miStartStopCurrentScript", "Старт/стоп текущего скрипта"),
+                   &QAction::triggered, this, [this] { HotKeyStartScript(); });
+  QObject::connect(AddAction(run, "miPauseCurrentScript", "Пауза текущего скрипта"),
+                   &QAction::triggered, this, [this] { HotKeyPauseScript(); });
+  QObject::connect(AddAction(run, "miPauseAllScript", "Пауза всех скриптов"), &QAction::triggered,
+                   this, [this] { miPauseAllScriptClick(); });
+
+  mnTab_ = new QMenu(this);
+  mnTab_->setObjectName("mnTab");
+  QObject::connect(AddAction(mnTab_, "miTabRemove", "Удалить"), &QAction::triggered, this,
+                   [this] { RemoveTab(tabMenuIndex_); });
+  QObject::connect(AddAction(mnTab_, "miTabClear", "Очистить"), &QAction::triggered, this,
+                   [this] { ClearScript(tabMenuIndex_); });
+  QObject::connect(AddAction(mnTab_, "miTabRename", "Переименовать"), &QAction::triggered, this,
+                   [this] {
+                     const QString old = QString::number(NumberAt(tabMenuIndex_));
+                     lTabRename_->setText(old + " ->");
+                     seTagRename_->setValue(old.toInt());
+                     pTabRename_->show();
+                   });
+  QObject::connect(AddAction(mnTab_, "miTabClose", "Закрыть"), &QAction::triggered, this, [this] {
+    const int index = tabMenuIndex_;
+    SaveScript(index);
+    RemoveTab(index);
+  });
+  RecentFilesChanged();
+}
+
+void TfmMain::RecentFilesChanged() {
+  miReOpen_->clear();
+  for (const std::string& path : recentFiles_) {
+    QString caption = FromCp1251(path);
+    caption.replace("&", "&&");  // the caption is the path exactly, no accelerator
+    QAction* item = miReOpen_->addAction(caption);
+    QObject::connect(item, &QAction::triggered, this, [this, path] {
+      LoadScriptFile(path);
+      editor_->widget()->setFocus();
+    });
+  }
+}
+
+}  // namespace kestrix::ui

@@ -1,0 +1,150 @@
+#pragma once
+// The real main window under Qt's offscreen platform, on an empty simulated desktop,
+// with its program folder in a fresh temporary folder. Every box the window would show
+// is recorded and answered by the test (OK, or the next queued answer); script message
+// boxes can be left open to test what happens while a runner waits in one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/runner_services.h"
+#include "app/ui/main_window.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/sim_desktop.h"
+
+namespace kestrix::ui::testing {
+
+inline void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "kestrix_ui_tests";
+  static char* argv[] = {name, nullptr};
+  if (QApplication::instance()) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  new QApplication(argc, argv);
+}
+
+// Processes events until the condition holds or 10 seconds have passed.
+inline bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class UiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+
+  void SetUp() override {
+    static int counter = 0;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kestrix-ui-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+
+  void TearDown() override {
+    window.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  std::string Folder() const { return folder_.string() + "/"; }
+
+  TfmMain& Open(std::vector<std::string> parameters = {}, SettingsHooks* settings = nullptr,
+                FeatureHooks* features = nullptr) {
+    TfmMain::Setup setup{desktop,
+                         services,
+                         Folder(),
+                         std::move(parameters),
+                         settings,
+                         features,
+                         [this](const BoxRequest& box) { return Answer(box); },
+                         [this](const std::string&) { return NextFile(); }};
+    window = std::make_unique<TfmMain>(std::move(setup));
+    window->show();
+    Find<QLineEdit>("edPause")->setText("0");
+    return *window;
+  }
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = window->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  QToolButton* Start() { return Find<QToolButton>("btStart"); }
+  QToolButton* Pause() { return Find<QToolButton>("sbPause"); }
+  QPlainTextEdit* Editor() { return Find<QPlainTextEdit>("mmScript"); }
+  TScanThread& Runner(int slot) { return *window->runners().At(slot); }
+
+  // Waits until the runner sits in a wait of the given kind.
+  bool SitsIn(int slot, SuspendPoint point) {
+    return Eventually([&] {
+      TScanThread* r = window->runners().At(slot);
+      return r && r->suspension().Where() == point;
+    });
+  }
+
+  std::optional<int> Answer(const BoxRequest& box) {
+    boxes.push_back(box);
+    if (leaveScriptBoxesOpen && !box.question && box.caption != TfmMain::kErrorCaption) {
+      return std::nullopt;
+    }
+    if (!answers.empty()) {
+      int answer = answers.front();
+      answers.pop_front();
+      return answer;
+    }
+    return QMessageBox::Ok;
+  }
+
+  std::optional<std::string> NextFile() {
+    if (files.empty()) return std::nullopt;
+    std::string file = files.front();
+    files.pop_front();
+    return file;
+  }
+
+  sim::SimDesktop desktop{sim::Scenario{}};
+  RunnerServices services;
+  std::unique_ptr<TfmMain> window;
+  std::vector<BoxRequest> boxes;
+  std::deque<int> answers;
+  std::deque<std::string> files;
+  bool leaveScriptBoxesOpen = false;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace kestrix::ui::testing
