@@ -1,12 +1,14 @@
 #include "app/runner_services.h"
 
 #include "app/command_set.h"
+#include "inspect/inspect_words.h"
 #include "values/reserved_words.h"
 
 namespace kestrix {
 
 RunnerServices::RunnerServices() : commands(AllCommandHandlers()) {
   setTargets.SetReservedWordIndex(ReservedWordIndex);
+  inspect::RegisterInspectWords(evaluator.words());
 }
 
 RunnerEnvironment RunnerServices::MakeEnvironment(platform::Desktop& desktop, RunnerHost& host,

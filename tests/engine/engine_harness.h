@@ -101,6 +101,9 @@ class RecordingHost : public RunnerHost {
             std::to_string(b.height));
   }
   void CloseLogWindow(TScanThread& r) override { Add("log_close", r); }
+  void ShowCapturePreview(TScanThread& r, const platform::Image& image) override {
+    Add("capture_preview", r, std::to_string(image.width) + "x" + std::to_string(image.height));
+  }
 
   void QueuePromptAnswer(PromptAnswer answer) {
     std::lock_guard lock(mutex_);

@@ -1,10 +1,10 @@
-#include "platform/sim/bmp_reader.h"
+#include "inspect/picture_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace kestrix::sim {
+namespace kestrix::inspect {
 namespace {
 
 const std::string kFixtures = KESTRIX_FIXTURES;
@@ -16,7 +16,7 @@ const std::vector<uint32_t> kPrimariesOverGreys = {0xFFFF0000, 0xFF00FF00, 0xFF0
 TEST(BmpReaderTest, FixturesDecodeRowsTopToBottomAsOpaqueBgra) {
   for (const char* name :
        {"primaries-over-greys-3x2-24bit.bmp", "primaries-over-greys-3x2-32bit-top-down.bmp"}) {
-    BmpResult r = ReadBmpFile(kFixtures + "/" + name);
+    PictureResult r = ReadPictureFile(kFixtures + "/" + name);
     ASSERT_TRUE(r.ok) << name << ": " << r.error;
     EXPECT_EQ(r.image.width, 3) << name;
     EXPECT_EQ(r.image.height, 2) << name;
@@ -25,14 +25,14 @@ TEST(BmpReaderTest, FixturesDecodeRowsTopToBottomAsOpaqueBgra) {
 }
 
 TEST(BmpReaderTest, HeaderThatPromisesMorePixelsThanTheFileHoldsIsRefused) {
-  BmpResult r = ReadBmpFile(kFixtures + "/truncated-claims-16384x16384.bmp");
+  PictureResult r = ReadPictureFile(kFixtures + "/truncated-claims-16384x16384.bmp");
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("truncated"), std::string::npos) << r.error;
   EXPECT_TRUE(r.image.pixels.empty());
 }
 
 TEST(BmpReaderTest, MissingFileNamesIt) {
-  BmpResult r = ReadBmpFile(kFixtures + "/no-such-picture.bmp");
+  PictureResult r = ReadPictureFile(kFixtures + "/no-such-picture.bmp");
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("no-such-picture.bmp"), std::string::npos) << r.error;
 }
@@ -57,7 +57,7 @@ std::string With(size_t at, uint32_t v, int n) {
 }
 
 TEST(BmpReaderTest, OnePixelBaseIsValid) {
-  BmpResult r = DecodeBmp(OnePixelBmp());
+  PictureResult r = DecodeBmp(OnePixelBmp());
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.image.pixels, std::vector<uint32_t>{0xFF102030});
 }
@@ -82,11 +82,11 @@ TEST(BmpReaderTest, UnsupportedOrLyingHeadersAreRefusedWithAReason) {
       {With(10, 1000, 4), "truncated"},  // pixel data offset beyond the file
   };
   for (const Case& c : cases) {
-    BmpResult r = DecodeBmp(c.bytes);
+    PictureResult r = DecodeBmp(c.bytes);
     EXPECT_FALSE(r.ok) << c.fragment;
     EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.fragment << " / " << r.error;
   }
 }
 
 }  // namespace
-}  // namespace kestrix::sim
+}  // namespace kestrix::inspect

@@ -1,0 +1,161 @@
+#include "inspect/pixel_search.h"
+
+#include <algorithm>
+
+#include "platform/desktop.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kestrix::inspect {
+
+namespace {
+
+constexpr uint32_t kColourBits = 0x00FFFFFFu;
+constexpr uint32_t kAlphaHigh = 0xFF000000u;
+
+uint32_t Byte(uint32_t value, int shift) { return (value >> shift) & 0xFF; }
+
+#if defined(__SSE2__)
+// Appends x + i for every set bit i of the 4-bit lane mask.
+inline size_t AppendLanes(int mask, int32_t x, int32_t* hits, size_t n) {
+  for (; mask != 0; mask &= mask - 1) hits[n++] = x + __builtin_ctz(static_cast<unsigned>(mask));
+  return n;
+}
+
+inline int LaneMask(__m128i lanes) { return _mm_movemask_ps(_mm_castsi128_ps(lanes)); }
+
+// Sixteen pixels a step: the four comparisons are joined before the one test, so a row
+// without a match costs little more than reading it.
+size_t FindExactSse2(const uint32_t* row, int32_t width, uint32_t wanted, int32_t* hits) {
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(kColourBits));
+  const __m128i want = _mm_set1_epi32(static_cast<int>(wanted));
+  size_t n = 0;
+  int32_t x = 0;
+  auto equal = [&](int32_t at) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+    return _mm_cmpeq_epi32(_mm_and_si128(p, mask), want);
+  };
+  for (; x + 16 <= width; x += 16) {
+    __m128i a = equal(x), b = equal(x + 4), c = equal(x + 8), d = equal(x + 12);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    n = AppendLanes(LaneMask(a), x, hits, n);
+    n = AppendLanes(LaneMask(b), x + 4, hits, n);
+    n = AppendLanes(LaneMask(c), x + 8, hits, n);
+    n = AppendLanes(LaneMask(d), x + 12, hits, n);
+  }
+  for (; x < width; ++x) {
+    if ((row[x] & kColourBits) == wanted) hits[n++] = x;
+  }
+  return n;
+}
+
+// A channel fits when neither low - pixel nor pixel - high (saturating) is above 0, so a
+// pixel fits a box when its lane of the two differences, joined, is 0.
+inline __m128i FitsAny(__m128i p, const std::vector<ColourBox>& boxes) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i any = zero;
+  for (const ColourBox& box : boxes) {
+    __m128i low = _mm_set1_epi32(static_cast<int>(box.low));
+    __m128i high = _mm_set1_epi32(static_cast<int>(box.high));
+    __m128i outside = _mm_or_si128(_mm_subs_epu8(low, p), _mm_subs_epu8(p, high));
+    any = _mm_or_si128(any, _mm_cmpeq_epi32(outside, zero));
+  }
+  return any;
+}
+
+size_t FindBoxesSse2(const uint32_t* row, int32_t width, const std::vector<ColourBox>& boxes,
+                     int32_t* hits) {
+  size_t n = 0;
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    __m128i a = FitsAny(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), boxes);
+    __m128i b = FitsAny(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4)), boxes);
+    if (_mm_movemask_epi8(_mm_or_si128(a, b)) == 0) continue;
+    n = AppendLanes(LaneMask(a), x, hits, n);
+    n = AppendLanes(LaneMask(b), x + 4, hits, n);
+  }
+  for (; x < width; ++x) {
+    if (std::any_of(boxes.begin(), boxes.end(), [&](const ColourBox& b) { return InBox(row[x], b); }))
+      hits[n++] = x;
+  }
+  return n;
+}
+#endif
+
+}  // namespace
+
+ColourBox ExactBox(uint32_t colour) {
+  uint32_t pixel = platform::ColorToBgra(colour) & kColourBits;
+  return {pixel, pixel | kAlphaHigh};
+}
+
+ColourBox SpanBox(uint32_t colour1, uint32_t colour2) {
+  uint32_t a = platform::ColorToBgra(colour1), b = platform::ColorToBgra(colour2);
+  ColourBox box{0, kAlphaHigh};
+  for (int shift : {0, 8, 16}) {
+    box.low |= std::min(Byte(a, shift), Byte(b, shift)) << shift;
+    box.high |= std::max(Byte(a, shift), Byte(b, shift)) << shift;
+  }
+  return box;
+}
+
+ColourBox ChannelBox(const uint8_t low[3], const uint8_t high[3]) {
+  // Red is the third byte of a pixel, blue the first.
+  return {uint32_t{low[0]} << 16 | uint32_t{low[1]} << 8 | low[2],
+          kAlphaHigh | uint32_t{high[0]} << 16 | uint32_t{high[1]} << 8 | high[2]};
+}
+
+ColourBox Widened(const ColourBox& box, int tolerance) {
+  ColourBox wide{0, kAlphaHigh};
+  for (int shift : {0, 8, 16}) {
+    int low = static_cast<int>(Byte(box.low, shift)) - tolerance;
+    int high = static_cast<int>(Byte(box.high, shift)) + tolerance;
+    wide.low |= static_cast<uint32_t>(std::clamp(low, 0, 255)) << shift;
+    wide.high |= static_cast<uint32_t>(std::clamp(high, 0, 255)) << shift;
+  }
+  return wide;
+}
+
+bool InBox(uint32_t pixel, const ColourBox& box) {
+  for (int shift : {0, 8, 16}) {
+    uint32_t c = Byte(pixel, shift);
+    if (c < Byte(box.low, shift) || c > Byte(box.high, shift)) return false;
+  }
+  return true;
+}
+
+PixelMatcher PixelMatcher::Exact(uint32_t colour) {
+  PixelMatcher m;
+  m.wanted_ = platform::ColorToBgra(colour) & kColourBits;
+  return m;
+}
+
+PixelMatcher PixelMatcher::Boxes(std::vector<ColourBox> boxes) {
+  PixelMatcher m;
+  m.exact_ = false;
+  m.boxes_ = std::move(boxes);
+  return m;
+}
+
+bool PixelMatcher::Matches(uint32_t pixel) const {
+  if (exact_) return (pixel & kColourBits) == wanted_;
+  return std::any_of(boxes_.begin(), boxes_.end(),
+                     [&](const ColourBox& box) { return InBox(pixel, box); });
+}
+
+size_t PixelMatcher::FindInRow(const uint32_t* row, int32_t width, int32_t* hits) const {
+#if defined(__SSE2__)
+  if (exact_) return FindExactSse2(row, width, wanted_, hits);
+  return FindBoxesSse2(row, width, boxes_, hits);
+#else
+  size_t n = 0;
+  for (int32_t x = 0; x < width; ++x) {
+    if (Matches(row[x])) hits[n++] = x;
+  }
+  return n;
+#endif
+}
+
+}  // namespace kestrix::inspect
