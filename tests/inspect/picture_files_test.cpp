@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "test_jpeg.h"
+
 namespace kestrix::inspect {
 namespace {
 
@@ -90,3 +92,81 @@ TEST(BmpReaderTest, UnsupportedOrLyingHeadersAreRefusedWithAReason) {
 
 }  // namespace
 }  // namespace kestrix::inspect
+
+namespace kestrix::testing {
+namespace {
+
+using inspect::DecodeJpeg;
+using inspect::DecodePicture;
+using inspect::PictureResult;
+using inspect::ReadPictureFile;
+
+const std::string kFixtures = KESTRIX_FIXTURES;
+
+uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+
+bool Near(uint32_t a, uint32_t b, uint32_t tolerance) {
+  for (int shift : {0, 8, 16}) {
+    uint32_t x = Channel(a, shift), y = Channel(b, shift);
+    if ((x > y ? x - y : y - x) > tolerance) return false;
+  }
+  return true;
+}
+
+TEST(PictureFilesTest, BmpAndPngOfOnePictureDecodeAlike) {
+  PictureResult bmp = ReadPictureFile(kFixtures + "/cross-9x9-red-centre-on-white.bmp");
+  PictureResult png = ReadPictureFile(kFixtures + "/cross-9x9-red-centre-on-white.png");
+  ASSERT_TRUE(bmp.ok) << bmp.error;
+  ASSERT_TRUE(png.ok) << png.error;
+  EXPECT_EQ(png.image.width, 9);
+  EXPECT_EQ(png.image.height, 9);
+  EXPECT_EQ(png.image.pixels, bmp.image.pixels);
+  EXPECT_EQ(png.image.At(4, 4), 0xFFFF0000u);
+  EXPECT_EQ(png.image.At(4, 0), 0xFF0000FFu);
+  EXPECT_EQ(png.image.At(0, 0), 0xFFFFFFFFu);
+}
+
+TEST(PictureFilesTest, JpegBlocksOfOneColourComeBackNearlyExact) {
+  platform::Image blocks = FourBlocks();
+  PictureResult r = DecodePicture(EncodeJpeg(blocks, 100));
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.image.pixels.size(), blocks.pixels.size());
+  for (size_t i = 0; i < blocks.pixels.size(); ++i) {
+    EXPECT_TRUE(Near(r.image.pixels[i], blocks.pixels[i], 2)) << i << ": " << std::hex
+                                                               << r.image.pixels[i];
+    EXPECT_EQ(r.image.pixels[i] >> 24, 0xFFu) << i;
+  }
+}
+
+// The frame header's height and width (after the marker, its length and the precision).
+std::string WithJpegSize(std::string jpeg, uint16_t width, uint16_t height) {
+  size_t sof = jpeg.find("\xff\xc0");
+  EXPECT_NE(sof, std::string::npos);
+  jpeg[sof + 5] = static_cast<char>(height >> 8), jpeg[sof + 6] = static_cast<char>(height);
+  jpeg[sof + 7] = static_cast<char>(width >> 8), jpeg[sof + 8] = static_cast<char>(width);
+  return jpeg;
+}
+
+TEST(PictureFilesTest, DamagedOrOversizedFilesAreRefusedWithAReason) {
+  const std::string jpeg = EncodeJpeg(FourBlocks(), 90);
+  const std::pair<std::string, const char*> cases[] = {
+      {jpeg.substr(0, jpeg.size() / 2), "JPEG"},
+      {WithJpegSize(jpeg, 60000, 60000), "limit"},  // refused before any allocation
+      {WithJpegSize(jpeg, 16000, 16000), "limit"},  // each side fits, the whole does not
+      {std::string("\x89PNG\r\n\x1a\n") + "garbage", "PNG"},
+      {"GIF89a", "not a BMP, PNG or JPEG"},
+      {"", "not a BMP, PNG or JPEG"},
+  };
+  for (const auto& [bytes, fragment] : cases) {
+    PictureResult r = DecodePicture(bytes);
+    EXPECT_FALSE(r.ok) << fragment;
+    EXPECT_TRUE(r.image.pixels.empty()) << fragment;
+    EXPECT_NE(r.error.find(fragment), std::string::npos) << fragment << " / " << r.error;
+  }
+  PictureResult file = ReadPictureFile(kFixtures + "/png-signature-then-garbage.png");
+  EXPECT_FALSE(file.ok);
+  EXPECT_NE(file.error.find("png-signature-then-garbage.png"), std::string::npos) << file.error;
+}
+
+}  // namespace
+}  // namespace kestrix::testing
