@@ -24,7 +24,9 @@ Rect Intersect(const Rect& a, const Rect& b) {
           std::min(a.bottom, b.bottom)};
 }
 
-bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsEmpty(const Rect& r) {
+  return r.right <= r.left || r.bottom <= r.top;
+}
 
 bool Covers(const Image& image, const Rect& r) {
   return image.width == r.Width() && image.height == r.Height() &&
@@ -46,8 +48,7 @@ bool Place(Capture& capture, const Rect& requested, const Rect& bounds) {
 }
 
 bool CaptureScreenPart(platform::Desktop& desktop, const Rect& rect, Capture& capture) {
-  return desktop.CaptureScreen(rect, capture.image) &&
-         Place(capture, rect, desktop.ScreenRect());
+  return desktop.CaptureScreen(rect, capture.image) && Place(capture, rect, desktop.ScreenRect());
 }
 
 bool CaptureWindowPart(platform::Desktop& desktop, platform::Hwnd window, const Rect& rect,
@@ -72,13 +73,13 @@ std::optional<Point> ClientOffset(platform::Desktop& desktop, platform::Hwnd win
   return Point{client.x - frame.left, client.y - frame.top};
 }
 
-Capture CaptureArea(TScanThread& runner, platform::Hwnd window, const Rect& rect,
-                    bool logFailure) {
+Capture CaptureArea(TScanThread& runner, platform::Hwnd window, const Rect& rect, bool logFailure) {
   Capture capture;
   platform::Desktop& desktop = runner.env().desktop;
   try {
-    capture.ok = !IsEmpty(rect) && (window == 0 ? CaptureScreenPart(desktop, rect, capture)
-                                                : CaptureWindowPart(desktop, window, rect, capture));
+    capture.ok =
+        !IsEmpty(rect) && (window == 0 ? CaptureScreenPart(desktop, rect, capture)
+                                       : CaptureWindowPart(desktop, window, rect, capture));
   } catch (const std::exception&) {
     // Out of memory for the image: the search fails, and the tabs say so for a moment.
     runner.env().host.ShowTabHint(runner, Utf8ToCp1251(kRuntimeErrorUtf8));

@@ -73,8 +73,8 @@ bool ChannelRange(const std::string& lower, char letter, uint8_t& low, uint8_t& 
   size_t at = lower.find(std::string(1, letter) + "(");
   if (at == std::string::npos) return true;
   size_t close = lower.find(')', at);
-  std::string inner = lower.substr(at + 2, close == std::string::npos ? std::string::npos
-                                                                     : close - at - 2);
+  std::string inner =
+      lower.substr(at + 2, close == std::string::npos ? std::string::npos : close - at - 2);
   size_t dash = inner.find('-', 1);
   std::optional<int64_t> a = ParseInt64(inner.substr(0, dash));
   std::optional<int64_t> b = dash == std::string::npos ? a : ParseInt64(inner.substr(dash + 1));
@@ -86,7 +86,8 @@ bool ChannelRange(const std::string& lower, char letter, uint8_t& low, uint8_t& 
 
 // Two colours joined by "-": the first "-" that splits the word into two numbers.
 std::optional<ColourBox> SpanWord(TScanThread& runner, const std::string& word) {
-  for (size_t dash = word.find('-', 1); dash != std::string::npos; dash = word.find('-', dash + 1)) {
+  for (size_t dash = word.find('-', 1); dash != std::string::npos;
+       dash = word.find('-', dash + 1)) {
     std::optional<int64_t> a = Number(runner, word.substr(0, dash));
     std::optional<int64_t> b = Number(runner, word.substr(dash + 1));
     if (a && b) return SpanBox(static_cast<uint32_t>(*a), static_cast<uint32_t>(*b));
@@ -297,9 +298,8 @@ std::string RunColourSearch(ReservedCall& call, const ColourSearch& s,
   if (failure == AreaFailure::None && s.type == kReadPoints) {
     scan.ReadPoints();
   } else {
-    Capture capture = failure == AreaFailure::None
-                          ? CaptureArea(runner, area.window, area.source)
-                          : Capture{};
+    Capture capture =
+        failure == AreaFailure::None ? CaptureArea(runner, area.window, area.source) : Capture{};
     if (!capture.ok) return CaptureFailed(runner);
     scan.ScanCapture(capture);
   }

@@ -23,6 +23,7 @@ struct Occurrence {
   int32_t left = 0;  // the picture's top-left corner
   int32_t top = 0;
   int64_t accuracy = 0;  // agreeing points * 100 div all points
+  bool operator==(const Occurrence&) const = default;
 };
 
 // Searches the whole image, candidates (positions of the anchor) row by row from the top.

@@ -60,8 +60,8 @@ std::string TrimBlanks(std::string text) {
 // lies in the program's folder. Scripts write folders with backslashes.
 std::string FileSystemPath(TScanThread& runner, const std::string& path1251) {
   std::string path = path1251;
-  bool absolute = path.starts_with("\\\\") || (path.size() > 1 && path[1] == ':') ||
-                  path.starts_with("/");
+  bool absolute =
+      path.starts_with("\\\\") || (path.size() > 1 && path[1] == ':') || path.starts_with("/");
   if (!absolute) {
     std::string folder = runner.env().options.ProgramFolder();
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '/';
@@ -105,7 +105,8 @@ const char* ReadSearch(ReservedCall& call, const std::string& arguments, Picture
   s.options.count = ParseInt64(Eval(runner, after, 4)).value_or(1);
   std::optional<int64_t> deviation = ParseInt64(Eval(runner, after, 5));
   if (deviation && *deviation >= 0) {
-    s.options.tolerance = static_cast<int>(std::min<int64_t>(*deviation, kMaxDeviation)) * 256 / 100;
+    s.options.tolerance =
+        static_cast<int>(std::min<int64_t>(*deviation, kMaxDeviation)) * 256 / 100;
   }
   return nullptr;
 }
@@ -143,9 +144,8 @@ std::vector<Occurrence> Search(TScanThread& runner, const SearchArea& area,
     captured = false;
     return {};
   }
-  std::vector<Occurrence> found = FindPicture(capture.image, points, options,
-                                              {-capture.originX, -capture.originY},
-                                              runner.StopRequested);
+  std::vector<Occurrence> found = FindPicture(
+      capture.image, points, options, {-capture.originX, -capture.originY}, runner.StopRequested);
   for (Occurrence& o : found) {
     o.left += area.source.left + capture.originX;
     o.top += area.source.top + capture.originY;

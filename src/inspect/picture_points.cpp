@@ -1,7 +1,6 @@
 #include "inspect/picture_points.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace kestrix::inspect {
 
@@ -9,39 +8,56 @@ namespace {
 
 constexpr uint32_t kColourBits = 0x00FFFFFFu;
 
-struct ColourGroup {
-  uint32_t colour = 0;
-  std::vector<platform::Point> pixels;
+// A non-background pixel: its colour and its place in scan order.
+struct Found {
+  uint32_t colour;
+  uint32_t scanIndex;
 };
 
-std::vector<ColourGroup> GroupByColour(const platform::Image& picture, uint32_t background) {
-  std::vector<ColourGroup> groups;
-  std::unordered_map<uint32_t, size_t> index;
-  for (int32_t y = 0; y < picture.height; ++y) {
-    for (int32_t x = 0; x < picture.width; ++x) {
-      uint32_t colour = picture.At(x, y) & kColourBits;
-      if (colour == background) continue;
-      auto [it, added] = index.try_emplace(colour, groups.size());
-      if (added) groups.push_back({colour, {}});
-      groups[it->second].pixels.push_back({x, y});
-    }
-  }
-  std::stable_sort(groups.begin(), groups.end(), [](const ColourGroup& a, const ColourGroup& b) {
-    return a.pixels.size() < b.pixels.size();
-  });
-  return groups;
-}
+struct Group {
+  size_t begin, end;  // in the sorted pixels
+  uint32_t firstSeen;
+};
 
 }  // namespace
 
+// Sorting the pixels by colour groups them without a container per colour: the picture
+// is decoded and rebuilt at every search, so this is kept cheap.
 PicturePoints BuildPicturePoints(const platform::Image& picture) {
   PicturePoints result;
   result.width = picture.width;
   result.height = picture.height;
   if (picture.pixels.empty()) return result;
-  for (const ColourGroup& group : GroupByColour(picture, picture.At(0, 0) & kColourBits)) {
-    for (platform::Point p : group.pixels) {
-      result.points.push_back({p.x, p.y, picture.At(p.x, p.y) | 0xFF000000u});
+  const uint32_t background = picture.pixels[0] & kColourBits;
+  std::vector<Found> pixels;
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    uint32_t colour = picture.pixels[i] & kColourBits;
+    if (colour != background) pixels.push_back({colour, static_cast<uint32_t>(i)});
+  }
+  // Scan order is kept within each colour.
+  std::sort(pixels.begin(), pixels.end(), [](const Found& a, const Found& b) {
+    return a.colour != b.colour ? a.colour < b.colour : a.scanIndex < b.scanIndex;
+  });
+  std::vector<Group> groups;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (i == 0 || pixels[i].colour != pixels[i - 1].colour) {
+      groups.push_back({i, i, pixels[i].scanIndex});
+    }
+    groups.back().end = i + 1;
+  }
+  // Rarest first; among equal counts the colour met first in the picture.
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    size_t na = a.end - a.begin, nb = b.end - b.begin;
+    return na != nb ? na < nb : a.firstSeen < b.firstSeen;
+  });
+  const auto width = static_cast<uint32_t>(picture.width);
+  result.points.reserve(pixels.size());
+  for (const Group& g : groups) {
+    for (size_t i = g.begin; i < g.end; ++i) {
+      uint32_t index = pixels[i].scanIndex;
+      result.points.push_back({static_cast<int32_t>(index % width),
+                               static_cast<int32_t>(index / width),
+                               picture.pixels[index] | 0xFF000000u});
     }
   }
   const PicturePoint anchor = result.points.empty() ? PicturePoint{} : result.points[0];

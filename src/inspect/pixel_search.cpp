@@ -15,7 +15,9 @@ namespace {
 constexpr uint32_t kColourBits = 0x00FFFFFFu;
 constexpr uint32_t kAlphaHigh = 0xFF000000u;
 
-uint32_t Byte(uint32_t value, int shift) { return (value >> shift) & 0xFF; }
+uint32_t Byte(uint32_t value, int shift) {
+  return (value >> shift) & 0xFF;
+}
 
 #if defined(__SSE2__)
 // Appends x + i for every set bit i of the 4-bit lane mask.
@@ -24,7 +26,9 @@ inline size_t AppendLanes(int mask, int32_t x, int32_t* hits, size_t n) {
   return n;
 }
 
-inline int LaneMask(__m128i lanes) { return _mm_movemask_ps(_mm_castsi128_ps(lanes)); }
+inline int LaneMask(__m128i lanes) {
+  return _mm_movemask_ps(_mm_castsi128_ps(lanes));
+}
 
 // Sixteen pixels a step: the four comparisons are joined before the one test, so a row
 // without a match costs little more than reading it.
@@ -53,32 +57,59 @@ size_t FindExactSse2(const uint32_t* row, int32_t width, uint32_t wanted, int32_
 
 // A channel fits when neither low - pixel nor pixel - high (saturating) is above 0, so a
 // pixel fits a box when its lane of the two differences, joined, is 0.
-inline __m128i FitsAny(__m128i p, const std::vector<ColourBox>& boxes) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i any = zero;
-  for (const ColourBox& box : boxes) {
-    __m128i low = _mm_set1_epi32(static_cast<int>(box.low));
-    __m128i high = _mm_set1_epi32(static_cast<int>(box.high));
-    __m128i outside = _mm_or_si128(_mm_subs_epu8(low, p), _mm_subs_epu8(p, high));
-    any = _mm_or_si128(any, _mm_cmpeq_epi32(outside, zero));
-  }
-  return any;
+inline __m128i Fits(__m128i p, __m128i low, __m128i high) {
+  __m128i outside = _mm_or_si128(_mm_subs_epu8(low, p), _mm_subs_epu8(p, high));
+  return _mm_cmpeq_epi32(outside, _mm_setzero_si128());
 }
 
-size_t FindBoxesSse2(const uint32_t* row, int32_t width, const std::vector<ColourBox>& boxes,
-                     int32_t* hits) {
+template <size_t Boxes>
+struct FixedBoxes {
+  __m128i low[Boxes], high[Boxes];
+  explicit FixedBoxes(const uint32_t (*lanes)[8]) {
+    for (size_t b = 0; b < Boxes; ++b) {
+      low[b] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[b]));
+      high[b] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[b] + 4));
+    }
+  }
+  __m128i FitsAny(__m128i p) const {
+    __m128i any = Fits(p, low[0], high[0]);
+    for (size_t b = 1; b < Boxes; ++b) any = _mm_or_si128(any, Fits(p, low[b], high[b]));
+    return any;
+  }
+};
+
+struct AnyBoxes {
+  const uint32_t (*lanes)[8];
+  size_t count;
+  __m128i FitsAny(__m128i p) const {
+    __m128i any = _mm_setzero_si128();
+    for (size_t b = 0; b < count; ++b) {
+      any = _mm_or_si128(any, Fits(p, _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[b])),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[b] + 4))));
+    }
+    return any;
+  }
+};
+
+// Sixteen pixels a step, as for one exact colour.
+template <class Boxes>
+size_t FindBoxesSse2(const uint32_t* row, int32_t width, const Boxes& boxes,
+                     const PixelMatcher& matcher, int32_t* hits) {
   size_t n = 0;
   int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    __m128i a = FitsAny(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), boxes);
-    __m128i b = FitsAny(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4)), boxes);
-    if (_mm_movemask_epi8(_mm_or_si128(a, b)) == 0) continue;
+  auto fits = [&](int32_t at) {
+    return boxes.FitsAny(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)));
+  };
+  for (; x + 16 <= width; x += 16) {
+    __m128i a = fits(x), b = fits(x + 4), c = fits(x + 8), d = fits(x + 12);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
     n = AppendLanes(LaneMask(a), x, hits, n);
     n = AppendLanes(LaneMask(b), x + 4, hits, n);
+    n = AppendLanes(LaneMask(c), x + 8, hits, n);
+    n = AppendLanes(LaneMask(d), x + 12, hits, n);
   }
   for (; x < width; ++x) {
-    if (std::any_of(boxes.begin(), boxes.end(), [&](const ColourBox& b) { return InBox(row[x], b); }))
-      hits[n++] = x;
+    if (matcher.Matches(row[x])) hits[n++] = x;
   }
   return n;
 }
@@ -136,6 +167,11 @@ PixelMatcher PixelMatcher::Boxes(std::vector<ColourBox> boxes) {
   PixelMatcher m;
   m.exact_ = false;
   m.boxes_ = std::move(boxes);
+  for (const ColourBox& box : m.boxes_) {
+    Lanes lanes;
+    for (int i = 0; i < 4; ++i) lanes.low[i] = box.low, lanes.high[i] = box.high;
+    m.lanes_.push_back(lanes);
+  }
   return m;
 }
 
@@ -148,7 +184,30 @@ bool PixelMatcher::Matches(uint32_t pixel) const {
 size_t PixelMatcher::FindInRow(const uint32_t* row, int32_t width, int32_t* hits) const {
 #if defined(__SSE2__)
   if (exact_) return FindExactSse2(row, width, wanted_, hits);
-  return FindBoxesSse2(row, width, boxes_, hits);
+  static_assert(sizeof(Lanes) == 8 * sizeof(uint32_t));
+  const auto* lanes = reinterpret_cast<const uint32_t(*)[8]>(lanes_.data());
+  switch (lanes_.size()) {
+    case 0:
+      return 0;
+    case 1:
+      return FindBoxesSse2(row, width, FixedBoxes<1>(lanes), *this, hits);
+    case 2:
+      return FindBoxesSse2(row, width, FixedBoxes<2>(lanes), *this, hits);
+    case 3:
+      return FindBoxesSse2(row, width, FixedBoxes<3>(lanes), *this, hits);
+    case 4:
+      return FindBoxesSse2(row, width, FixedBoxes<4>(lanes), *this, hits);
+    case 5:
+      return FindBoxesSse2(row, width, FixedBoxes<5>(lanes), *this, hits);
+    case 6:
+      return FindBoxesSse2(row, width, FixedBoxes<6>(lanes), *this, hits);
+    case 7:
+      return FindBoxesSse2(row, width, FixedBoxes<7>(lanes), *this, hits);
+    case 8:
+      return FindBoxesSse2(row, width, FixedBoxes<8>(lanes), *this, hits);
+    default:
+      return FindBoxesSse2(row, width, AnyBoxes{lanes, lanes_.size()}, *this, hits);
+  }
 #else
   size_t n = 0;
   for (int32_t x = 0; x < width; ++x) {

@@ -39,9 +39,15 @@ class PixelMatcher {
   size_t FindInRow(const uint32_t* row, int32_t width, int32_t* hits) const;
 
  private:
+  // A box's bounds repeated for four pixels, ready for 16-byte loads.
+  struct alignas(16) Lanes {
+    uint32_t low[4];
+    uint32_t high[4];
+  };
   bool exact_ = true;
   uint32_t wanted_ = 0;  // a pixel's colour bits, alpha cleared
   std::vector<ColourBox> boxes_;
+  std::vector<Lanes> lanes_;
 };
 
 }  // namespace kestrix::inspect

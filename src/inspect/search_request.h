@@ -39,8 +39,8 @@ AreaFailure ResolveSearchArea(TScanThread& runner, int64_t type, bool abs,
                               const platform::Rect& written, SearchArea& area);
 
 // The array emptied to 0 rows, or filled with exactly these rows; created when missing.
-void StoreResultRows(const functions::ArrayName& array, const std::vector<std::vector<int64_t>>& rows,
-                     size_t columns);
+void StoreResultRows(const functions::ArrayName& array,
+                     const std::vector<std::vector<int64_t>>& rows, size_t columns);
 
 // Word n of text split as a line is (word 0 is whatever stands first).
 std::string WordOf(const std::string& text, int n);

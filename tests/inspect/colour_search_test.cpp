@@ -41,7 +41,8 @@ TEST_F(ColourSearchTest, FindColorCases) {
       // exactly the one point of a one-point rectangle
       {"findcolor (10 15 10 15 1 1 84235 %a)", "1", {{"10", "15", "84235"}}},
       // no steps: every point, rows from the top
-      {"findcolor (0 0 99 99 84235 %a)", "3",
+      {"findcolor (0 0 99 99 84235 %a)",
+       "3",
        {{"10", "15", "84235"}, {"50", "15", "84235"}, {"20", "40", "84235"}}},
       // a count stops the scan
       {"findcolor (0 0 99 99 84235 %a 2 2)", "2", {{"10", "15", "84235"}, {"50", "15", "84235"}}},
@@ -52,21 +53,26 @@ TEST_F(ColourSearchTest, FindColorCases) {
       // a miss
       {"findcolor (0 0 99 99 84236 %a)", "0", {}},
       // a list: one colour, a red channel of 0, a box of channels
-      {"findcolor (0 60 99 60 (84235, R(0), R(11)+G(73-80)+B(1)) %a)", "2",
+      {"findcolor (0 60 99 60 (84235, R(0), R(11)+G(73-80)+B(1)) %a)",
+       "2",
        {{"10", "60", "6604800"}, {"20", "60", "84747"}}},
       // two colours joined by "-" span a box
-      {"findcolor (0 60 99 60 (84747-86283) %a)", "2",
+      {"findcolor (0 60 99 60 (84747-86283) %a)",
+       "2",
        {{"20", "60", "84747"}, {"30", "60", "86283"}}},
       // deviation 3 widens a listed colour by 7 on each side of each channel...
-      {"findcolor (0 80 99 80 (8550500) %a 2 -1 3)", "3",
+      {"findcolor (0 80 99 80 (8550500) %a 2 -1 3)",
+       "3",
        {{"10", "80", "8089949"}, {"20", "80", "9011051"}, {"50", "80", "8550500"}}},
       // ...and a single colour not at all
       {"findcolor (0 80 99 80 8550500 %a 2 -1 3)", "1", {{"50", "80", "8550500"}}},
       {"findcolor (0 80 99 80 (8550500) %a 2 -1 2)", "1", {{"50", "80", "8550500"}}},
       // screen coordinates, read point by point or captured
-      {"findcolor (104 74 154 89 84235 %a 1 -1 -1 abs)", "2",
+      {"findcolor (104 74 154 89 84235 %a 1 -1 -1 abs)",
+       "2",
        {{"114", "89", "84235"}, {"154", "89", "84235"}}},
-      {"findcolor (104 74 154 89 84235 %a abs)", "2",
+      {"findcolor (104 74 154 89 84235 %a abs)",
+       "2",
        {{"114", "89", "84235"}, {"154", "89", "84235"}}},
       {"findcolor (0 0 99 99 84235 %a 1 1)", "1", {{"10", "15", "84235"}}},
       // the covered pixel is only seen through the window's own capture, whose
@@ -112,37 +118,37 @@ TEST_F(ColourSearchTest, FailuresGiveTheirCodes) {
 
 TEST_F(ColourSearchTest, AFailedCaptureIsReportedNeverSearchedAsBlack) {
   runner().LogScriptEvents = true;
-  EXPECT_EQ(Fn("findcolor (0 0 9 9 0 %a 4242)"), "-6");  // no such window
+  EXPECT_EQ(Fn("findcolor (0 0 9 9 0 %a 4242)"), "-6");                     // no such window
   EXPECT_EQ(Fn("findcolor (5000 5000 5009 5009 0 %a 2 -1 -1 abs)"), "-6");  // off the screen
   EXPECT_EQ(Array("a"), Rows{});
   EXPECT_EQ(Fn("findcolor (0 0 9 9 0 %a 1001)"), "-6");  // the frame alone: no client pixels
-  EXPECT_EQ(host.logs, (std::vector<std::string>{
-                           "error retrieving pictures",
-                           Utf8ToCp1251("Не удалось скопировать картинку."),
-                           "error retrieving pictures",
-                           Utf8ToCp1251("Не удалось скопировать картинку повторно."),
-                           "error retrieving pictures"}));
+  EXPECT_EQ(
+      host.logs,
+      (std::vector<std::string>{
+          "error retrieving pictures", Utf8ToCp1251("Не удалось скопировать картинку."),
+          "error retrieving pictures", Utf8ToCp1251("Не удалось скопировать картинку повторно."),
+          "error retrieving pictures"}));
 }
 
 TEST_F(ColourSearchTest, EveryCaptureIsOfferedToThePreview) {
   Fn("findcolor (0 0 99 49 84235 %a)");
   Fn("findcolor (0 0 9 29 84235 %a 1001)");  // the frame is no part of the image
-  Fn("findcolor (0 0 9 9 84235 %a 1)");       // screen reads: no capture
+  Fn("findcolor (0 0 9 9 84235 %a 1)");      // screen reads: no capture
   EXPECT_EQ(host.previews, (std::vector<std::string>{"100x50", "6x6"}));
 }
 
 TEST_F(ColourSearchTest, ColorReadsTheScreenOrCapturesTheWindow) {
   const std::pair<const char*, const char*> cases[] = {
-      {"color (10 15)", "84235"},                 // the work window's client area
-      {"color (114 89 abs)", "84235"},            // the screen
-      {"color (14 39 1001)", "84235"},            // the window's own coordinates
-      {"color (114 89 1001 abs)", "84235"},       // a screen point of that window
-      {"color (200 230)", "65535"},               // covered: black on the screen, read again
-      {"color (60 100)", "0"},                    // black in the window too
-      {"color (0 0 abs)", "1"},                   // outside every window
-      {"color (5000 5000 abs)", "-1"},            // off the screen
-      {"color (5000 5000 1001)", "-6"},           // outside the window: the capture fails
-      {"color", "color"},                         // no arguments: the name stays
+      {"color (10 15)", "84235"},            // the work window's client area
+      {"color (114 89 abs)", "84235"},       // the screen
+      {"color (14 39 1001)", "84235"},       // the window's own coordinates
+      {"color (114 89 1001 abs)", "84235"},  // a screen point of that window
+      {"color (200 230)", "65535"},          // covered: black on the screen, read again
+      {"color (60 100)", "0"},               // black in the window too
+      {"color (0 0 abs)", "1"},              // outside every window
+      {"color (5000 5000 abs)", "-1"},       // off the screen
+      {"color (5000 5000 1001)", "-6"},      // outside the window: the capture fails
+      {"color", "color"},                    // no arguments: the name stays
   };
   for (auto [call, result] : cases) EXPECT_EQ(Fn(call), result) << call;
 }

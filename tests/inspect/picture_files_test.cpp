@@ -103,7 +103,9 @@ using inspect::ReadPictureFile;
 
 const std::string kFixtures = KESTRIX_FIXTURES;
 
-uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+uint32_t Channel(uint32_t pixel, int shift) {
+  return (pixel >> shift) & 0xFF;
+}
 
 bool Near(uint32_t a, uint32_t b, uint32_t tolerance) {
   for (int shift : {0, 8, 16}) {
@@ -132,8 +134,8 @@ TEST(PictureFilesTest, JpegBlocksOfOneColourComeBackNearlyExact) {
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(r.image.pixels.size(), blocks.pixels.size());
   for (size_t i = 0; i < blocks.pixels.size(); ++i) {
-    EXPECT_TRUE(Near(r.image.pixels[i], blocks.pixels[i], 2)) << i << ": " << std::hex
-                                                               << r.image.pixels[i];
+    EXPECT_TRUE(Near(r.image.pixels[i], blocks.pixels[i], 2))
+        << i << ": " << std::hex << r.image.pixels[i];
     EXPECT_EQ(r.image.pixels[i] >> 24, 0xFFu) << i;
   }
 }

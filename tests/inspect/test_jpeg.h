@@ -46,7 +46,8 @@ inline platform::Image FourBlocks() {
   platform::Image image{16, 16, std::vector<uint32_t>(256)};
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
-      uint32_t colour = y < 8 ? (x < 8 ? 0xFFFFFFFFu : 0xFFFF0000u) : (x < 8 ? 0xFF00FF00u : 0xFF0000FFu);
+      uint32_t colour =
+          y < 8 ? (x < 8 ? 0xFFFFFFFFu : 0xFFFF0000u) : (x < 8 ? 0xFF00FF00u : 0xFF0000FFu);
       image.pixels[static_cast<size_t>(y) * 16 + x] = colour;
     }
   }
