@@ -16,6 +16,7 @@ RunnerEnvironment RunnerServices::MakeEnvironment(platform::Desktop& desktop, Ru
   RunnerEnvironment environment{desktop, host, options, evaluator, commands};
   environment.setTargets = &setTargets;
   environment.mouse = &mouse;
+  environment.readPointColour = inspect::ReadPointColour;
   return environment;
 }
 

@@ -46,7 +46,11 @@ std::string ReadLayout(std::string_view b, Layout& l) {
   l.topDown = height < 0;
   if (height < 0) height = -height;
   if (width <= 0 || height == 0) return "BMP has no pixels";
-  if (std::string why = CheckPictureSize("BMP", width, height); !why.empty()) return why;
+  // A side beyond the limit is refused at once; the whole size only once the file is
+  // known to hold that many pixels, so that a short file is reported as short.
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    return CheckPictureSize("BMP", width, height);
+  }
   l.width = static_cast<int32_t>(width);
   l.height = static_cast<int32_t>(height);
   l.bytesPerPixel = bits / 8;
@@ -58,7 +62,7 @@ std::string ReadLayout(std::string_view b, Layout& l) {
            " pixels need " + std::to_string(need) + " bytes, the file has " +
            std::to_string(b.size());
   }
-  return "";
+  return CheckPictureSize("BMP", width, height);
 }
 
 }  // namespace
