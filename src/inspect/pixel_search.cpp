@@ -118,6 +118,8 @@ size_t FindBoxesSse2(const uint32_t* row, int32_t width, const Boxes& boxes,
 }  // namespace
 
 ColourBox ExactBox(uint32_t colour) {
+  // A number beyond 24 bits is no pixel's colour: a box whose bounds cross holds nothing.
+  if (colour > kColourBits) return {kColourBits, kAlphaHigh};
   uint32_t pixel = platform::ColorToBgra(colour) & kColourBits;
   return {pixel, pixel | kAlphaHigh};
 }
@@ -139,6 +141,9 @@ ColourBox ChannelBox(const uint8_t low[3], const uint8_t high[3]) {
 }
 
 ColourBox Widened(const ColourBox& box, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    if (Byte(box.low, shift) > Byte(box.high, shift)) return box;  // empty stays empty
+  }
   ColourBox wide{0, kAlphaHigh};
   for (int shift : {0, 8, 16}) {
     int low = static_cast<int>(Byte(box.low, shift)) - tolerance;
@@ -159,7 +164,8 @@ bool InBox(uint32_t pixel, const ColourBox& box) {
 
 PixelMatcher PixelMatcher::Exact(uint32_t colour) {
   PixelMatcher m;
-  m.wanted_ = platform::ColorToBgra(colour) & kColourBits;
+  // A number beyond 24 bits keeps alpha bits that no masked pixel has: it never matches.
+  m.wanted_ = colour > kColourBits ? 0xFFFFFFFFu : platform::ColorToBgra(colour) & kColourBits;
   return m;
 }
 

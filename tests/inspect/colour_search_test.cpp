@@ -50,8 +50,10 @@ TEST_F(ColourSearchTest, FindColorCases) {
       // steps: only the points of the grid from the first corner
       {"findcolor (5 5 99 99 5 10 84235 %a)", "2", {{"10", "15", "84235"}, {"50", "15", "84235"}}},
       {"findcolor (0 0 99 99 20 20 84235 %a)", "1", {{"20", "40", "84235"}}},
-      // a miss
+      // misses; a number beyond 24 bits is no pixel's colour, whatever its low bytes
       {"findcolor (0 0 99 99 84236 %a)", "0", {}},
+      {"findcolor (0 0 99 99 16861451 %a)", "0", {}},
+      {"findcolor (0 0 99 99 (16861451) %a 2 -1 99)", "0", {}},
       // a list: one colour, a red channel of 0, a box of channels
       {"findcolor (0 60 99 60 (84235, R(0), R(11)+G(73-80)+B(1)) %a)",
        "2",
