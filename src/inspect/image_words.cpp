@@ -115,10 +115,7 @@ const char* ReadSearch(ReservedCall& call, const std::string& arguments, Picture
 const char* LoadImagePoints(TScanThread& runner, const std::string& path, PicturePoints& points) {
   try {
     PictureResult picture = ReadPictureFile(FileSystemPath(runner, path));
-    if (!picture.ok) {
-      if (runner.LogScriptEvents) runner.WriteLog(runner.CommandWord, picture.error);
-      return kUnreadable;
-    }
+    if (!picture.ok) return kUnreadable;
     points = BuildPicturePoints(picture.image);
     return nullptr;
   } catch (const std::exception&) {
