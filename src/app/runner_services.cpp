@@ -2,6 +2,7 @@
 
 #include "app/command_set.h"
 #include "inspect/memory/memory_commands.h"
+#include "inspect/inspect_words.h"
 #include "values/reserved_words.h"
 
 namespace kestrix {
@@ -9,6 +10,7 @@ namespace kestrix {
 RunnerServices::RunnerServices() : commands(AllCommandHandlers()) {
   setTargets.SetReservedWordIndex(ReservedWordIndex);
   RegisterMemoryFunctions(evaluator.words());
+  inspect::RegisterInspectWords(evaluator.words());
 }
 
 RunnerEnvironment RunnerServices::MakeEnvironment(platform::Desktop& desktop, RunnerHost& host,
@@ -16,6 +18,7 @@ RunnerEnvironment RunnerServices::MakeEnvironment(platform::Desktop& desktop, Ru
   RunnerEnvironment environment{desktop, host, options, evaluator, commands};
   environment.setTargets = &setTargets;
   environment.mouse = &mouse;
+  environment.readPointColour = inspect::ReadPointColour;
   return environment;
 }
 

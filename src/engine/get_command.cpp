@@ -151,6 +151,11 @@ void GetColor(TScanThread& runner) {
   std::optional<Target> target = ScalarTarget(Word(runner.ScannedLine, 2));
   if (!target) return ReportBadTarget(runner);
   ColorRequest request = ReadColorRequest(runner);
+  if (auto read = runner.env().readPointColour) {
+    std::string value = read(runner, request.point, request.handle, request.abs);
+    // A failed screen read is stored as the unsigned form of -1.
+    return Store(runner, *target, value == "-1" ? std::to_string(UINT32_MAX) : value);
+  }
   // A failed screen read is stored as the unsigned form of -1.
   std::optional<uint32_t> color = ReadScreen(runner, request);
   std::string value = std::to_string(color.value_or(UINT32_MAX));

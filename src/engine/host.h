@@ -13,6 +13,9 @@
 
 namespace kestrix {
 
+namespace platform {
+struct Image;
+}
 class TScanThread;
 
 // The log window's pages: the common one that every script writes to, or the page of
@@ -94,6 +97,10 @@ class RunnerHost {
   // A script asks the program to close (exit): the host closes it as when the user
   // closes the main window, later, on its own thread; it returns at once.
   virtual void CloseMainWindow(TScanThread&) {}
+  // A capture of the screen or of a window has been made for a colour or picture search:
+  // the capture preview window shows it while that window is visible. The image lives
+  // only for the call.
+  virtual void ShowCapturePreview(TScanThread&, const platform::Image&) {}
 };
 
 // A host that shows nothing: the base of hosts without a window, which override the

@@ -48,6 +48,11 @@ struct RunnerEnvironment {
   // The targets of set that later subsystems provide (engine/set_command.h); none until
   // the program points this at its own registry.
   const SetTargets* setTargets = nullptr;
+  // How get color reads a point: the color function's reading (x, y, a window handle or
+  // 0, abs), which the inspect layer provides; it gives the colour number, "-1" when the
+  // screen cannot be read and "-6" when the capture fails. Null: get color reads itself.
+  std::string (*readPointColour)(TScanThread& runner, platform::Point point,
+                                 platform::Hwnd handle, bool abs) = nullptr;
 };
 
 // A text that the interface thread and the runner both write.

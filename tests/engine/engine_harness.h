@@ -106,6 +106,9 @@ class RecordingHost : public RunnerHost {
                         const std::vector<std::string>& lines) override {
     Add("load_script", r, std::to_string(number) + " " + path + " " + std::to_string(lines.size()));
   }
+  void ShowCapturePreview(TScanThread& r, const platform::Image& image) override {
+    Add("capture_preview", r, std::to_string(image.width) + "x" + std::to_string(image.height));
+  }
 
   void QueuePromptAnswer(PromptAnswer answer) {
     std::lock_guard lock(mutex_);

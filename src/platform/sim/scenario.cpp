@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/cp1251.h"
-#include "platform/sim/bmp_reader.h"
+#include "inspect/picture_files.h"
 #include "platform/sim/keyboard.h"
 #include "platform/sim/utf8_path.h"
 
@@ -196,7 +196,7 @@ void ReadPicture(const Obj& o, const std::string& baseFolder, ScenarioWindow& w)
   if (w.picturePath.empty()) return;
   std::filesystem::path file = PathFromUtf8(w.picturePath);
   if (file.is_relative() && !baseFolder.empty()) file = PathFromUtf8(baseFolder) / file;
-  BmpResult bmp = ReadBmpFile(PathToUtf8(file));
+  inspect::PictureResult bmp = inspect::ReadPictureFile(PathToUtf8(file));
   if (!bmp.ok) Fail(o.Where("picture"), bmp.error);
   w.picture = std::make_shared<const platform::Image>(std::move(bmp.image));
 }

@@ -1,11 +1,7 @@
-#include "platform/sim/bmp_reader.h"
+// Uncompressed (BI_RGB) 24- and 32-bit bitmaps; other BMP variants are refused.
+#include "inspect/picture_files.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "platform/sim/utf8_path.h"
-
-namespace kestrix::sim {
+namespace kestrix::inspect {
 namespace {
 
 constexpr size_t kFileHeaderSize = 14;
@@ -20,8 +16,8 @@ uint32_t U32(std::string_view b, size_t at) {
   return U16(b, at) | U16(b, at + 2) << 16;
 }
 
-BmpResult Fail(std::string why) {
-  BmpResult r;
+PictureResult Fail(std::string why) {
+  PictureResult r;
   r.error = std::move(why);
   return r;
 }
@@ -50,9 +46,10 @@ std::string ReadLayout(std::string_view b, Layout& l) {
   l.topDown = height < 0;
   if (height < 0) height = -height;
   if (width <= 0 || height == 0) return "BMP has no pixels";
-  if (width > kMaxBmpSide || height > kMaxBmpSide) {
-    return "BMP of " + std::to_string(width) + "x" + std::to_string(height) +
-           " pixels is larger than the limit of " + std::to_string(kMaxBmpSide);
+  // A side beyond the limit is refused at once; the whole size only once the file is
+  // known to hold that many pixels, so that a short file is reported as short.
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    return CheckPictureSize("BMP", width, height);
   }
   l.width = static_cast<int32_t>(width);
   l.height = static_cast<int32_t>(height);
@@ -65,15 +62,15 @@ std::string ReadLayout(std::string_view b, Layout& l) {
            " pixels need " + std::to_string(need) + " bytes, the file has " +
            std::to_string(b.size());
   }
-  return "";
+  return CheckPictureSize("BMP", width, height);
 }
 
 }  // namespace
 
-BmpResult DecodeBmp(std::string_view b) {
+PictureResult DecodeBmp(std::string_view b) {
   Layout l;
   if (std::string why = ReadLayout(b, l); !why.empty()) return Fail(why);
-  BmpResult r;
+  PictureResult r;
   r.ok = true;
   r.image.width = l.width;
   r.image.height = l.height;
@@ -92,14 +89,4 @@ BmpResult DecodeBmp(std::string_view b) {
   return r;
 }
 
-BmpResult ReadBmpFile(const std::string& pathUtf8) {
-  std::ifstream in(PathFromUtf8(pathUtf8), std::ios::binary);
-  if (!in) return Fail("cannot open \"" + pathUtf8 + "\"");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail("cannot read \"" + pathUtf8 + "\"");
-  BmpResult r = DecodeBmp(bytes);
-  if (!r.ok) r.error = "\"" + pathUtf8 + "\": " + r.error;
-  return r;
-}
-
-}  // namespace kestrix::sim
+}  // namespace kestrix::inspect
