@@ -301,6 +301,28 @@ inline bool CopiedLineDelaySetByScript() {
   return copiedLineDelaySetByScript;
 }
 
+// "say TEXT" records TEXT evaluated, for tests that read what a script computed.
+inline std::mutex saidTextsMutex;
+inline std::vector<std::string> saidTexts;
+
+inline void SayEvaluated(TScanThread& runner) {
+  std::string text = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+  std::lock_guard lock(saidTextsMutex);
+  saidTexts.push_back(text);
+}
+
+inline std::vector<std::string> SaidTexts() {
+  std::lock_guard lock(saidTextsMutex);
+  return saidTexts;
+}
+
+// Makes "say" record its text, starting from an empty record.
+inline void UseSay(EngineHarness& h) {
+  h.commands[static_cast<size_t>(CommandIndex("say"))] = SayEvaluated;
+  std::lock_guard lock(saidTextsMutex);
+  saidTexts.clear();
+}
+
 inline void AddTestCommands(EngineHarness& h) {
   h.commands[static_cast<size_t>(CommandIndex("say"))] = RecordLine;
   h.commands[static_cast<size_t>(CommandIndex("send"))] = FailConversion;

@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::mutex saidMutex;
-std::vector<std::string> said;
-
-void Say(TScanThread& runner) {
-  std::string text = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
-  std::lock_guard lock(saidMutex);
-  said.push_back(text);
-}
-
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -42,9 +33,7 @@ class FileCommandTest : public ::testing::Test {
     fs::create_directories(dir);
     std::ofstream(dir / "a b.txt", std::ios::binary) << "first";
     std::ofstream(dir / "x.txt", std::ios::binary) << "x";
-    h.commands[static_cast<size_t>(CommandIndex("say"))] = Say;
-    std::lock_guard lock(saidMutex);
-    said.clear();
+    UseSay(h);
   }
   void TearDown() override {
     std::error_code ignored;
@@ -64,8 +53,7 @@ class FileCommandTest : public ::testing::Test {
     script.push_back("end_script");
     EXPECT_TRUE(h.Start(script));
     EXPECT_TRUE(h.WaitIdle());
-    std::lock_guard lock(saidMutex);
-    return said;
+    return SaidTexts();
   }
   std::string P(const std::string& name) const { return (dir / name).string(); }
   std::string Q(const std::string& name) const { return "\"" + P(name) + "\""; }

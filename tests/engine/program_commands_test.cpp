@@ -19,27 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "say TEXT" records TEXT evaluated.
-std::mutex saidMutex;
-std::vector<std::string> said;
-
-void Say(TScanThread& runner) {
-  std::string text = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
-  std::lock_guard lock(saidMutex);
-  said.push_back(text);
-}
-
-std::vector<std::string> Said() {
-  std::lock_guard lock(saidMutex);
-  return said;
-}
-
-void UseSay(EngineHarness& h) {
-  h.commands[static_cast<size_t>(CommandIndex("say"))] = Say;
-  std::lock_guard lock(saidMutex);
-  said.clear();
-}
-
 std::vector<std::string> ReadLines(const fs::path& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -68,7 +47,7 @@ class RealProgramTest : public ::testing::Test {
     lines.push_back("end_script");
     EXPECT_TRUE(h.Start(std::move(lines)));
     EXPECT_TRUE(h.WaitIdle());
-    return Said();
+    return SaidTexts();
   }
   std::string Child() const { return "\"" + (folder / "tool dir" / "child").string() + "\""; }
   fs::path Report() const { return folder / "report.txt"; }
@@ -95,7 +74,7 @@ TEST_F(RealProgramTest, ArgumentsAndTheProgramsFolderReachTheChild) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
             (std::vector<std::string>{"plain", "with blanks", "\"quoted\"", "c:\\data\\"}));
   EXPECT_EQ(fs::current_path(), before);
-  EXPECT_EQ(Said(), std::vector<std::string>{"0"});
+  EXPECT_EQ(SaidTexts(), std::vector<std::string>{"0"});
 }
 
 TEST_F(RealProgramTest, AProgramThatCannotStartSetsErrorlevelAndTheScriptGoesOn) {
@@ -121,7 +100,7 @@ TEST_F(RealProgramTest, AStopEndsTheWaitForAProgramThatRunsOn) {
   ASSERT_TRUE(Eventually([&] { return fs::exists(Report()); }));
   StopRunner(h.Runner(), h.controls);
   EXPECT_TRUE(h.WaitIdle());
-  EXPECT_TRUE(Said().empty());
+  EXPECT_TRUE(SaidTexts().empty());
   std::vector<std::string> lines = ReadLines(Report());
   ASSERT_GE(lines.size(), 2u);
   kill(std::stoi(lines[1]), SIGKILL);
@@ -214,7 +193,7 @@ TEST_F(SimProgramTest, TerminateWithoutTextEndsNothing) {
 TEST_F(SimProgramTest, ProgramsStartInTheirOwnFolderAndExecAndWaitTakesTheirExitCode) {
   Run({R"(execandwait c:\tools\backup.exe /all d:\data\)", "say errorlevel", "execandwait gone.exe",
        "say errorlevel", R"(exec c:\games\tool.exe /x)", "say errorlevel"});
-  EXPECT_EQ(Said(), (std::vector<std::string>{"3", "2", "0"}));
+  EXPECT_EQ(SaidTexts(), (std::vector<std::string>{"3", "2", "0"}));
   EXPECT_EQ(Ops("exec"),
             (std::vector<std::string>{
                 R"({"op":"exec","command":"c:\\tools\\backup.exe /all d:\\data\\",)"
@@ -230,7 +209,7 @@ TEST_F(SimProgramTest, ExecAndWaitWaitsForAProgramThatRunsOnUntilAStop) {
   ASSERT_TRUE(Eventually([&] { return LivePids().size() == 9; }));
   StopRunner(h.Runner(), h.controls);
   ASSERT_TRUE(h.WaitIdle());
-  EXPECT_TRUE(Said().empty());
+  EXPECT_TRUE(SaidTexts().empty());
 }
 
 TEST_F(SimProgramTest, AnEndedProcessOfTheScenarioAnswersTheWaitAtOnce) {
@@ -299,7 +278,7 @@ TEST_F(SimProgramTest, InjectionWithoutAnAssistantPausesTheScript) {
   ASSERT_TRUE(h.WaitPausedSuspended());
   EXPECT_EQ(h.host.Texts("message_box"), std::vector<std::string>{"Injection v309.05+ not found"});
   EXPECT_EQ(Ops("send").size(), 1u);
-  EXPECT_TRUE(Said().empty());
+  EXPECT_TRUE(SaidTexts().empty());
   StopRunner(h.Runner(), h.controls);
   EXPECT_TRUE(h.WaitIdle());
 }
@@ -320,8 +299,8 @@ std::optional<uint64_t> FlagAtSecondWord(uint8_t) {
 }
 
 void RecordClock(TScanThread& runner) {
-  std::lock_guard lock(saidMutex);
-  said.push_back(std::to_string(runner.env().desktop.clock().NowMs()));
+  std::lock_guard lock(saidTextsMutex);
+  saidTexts.push_back(std::to_string(runner.env().desktop.clock().NowMs()));
 }
 
 TEST_F(SimProgramTest, WaitForTargetReturnsAtTheDeadlineOrWhenTheCursorShows) {
@@ -330,7 +309,7 @@ TEST_F(SimProgramTest, WaitForTargetReturnsAtTheDeadlineOrWhenTheCursorShows) {
   Run({"say", "waitfortarget 2s", "say", "waitfortarget", "say"});
   SetTargetCursorAddress(FlagAtSecondWord);  // reads 1: the cursor is shown
   Run({"say", "waitfortarget 1h", "say"});
-  std::vector<std::string> t = Said();
+  std::vector<std::string> t = SaidTexts();
   ASSERT_EQ(t.size(), 5u);
   auto elapsed = [&](size_t i) { return std::stoll(t[i + 1]) - std::stoll(t[i]); };
   EXPECT_GE(elapsed(0), 2000);

@@ -29,7 +29,7 @@ TEST(ScriptFileNamesTest, NamesInsideTheProgramFolderAreKeptRelative) {
   EXPECT_EQ(RelativeScriptName("/opt/kx/", "/OPT/KX/b.txt"), "b.txt") << "case is ignored";
   EXPECT_EQ(RelativeScriptName("/opt/kx/", "/opt/kxother/c.txt"), "/opt/kxother/c.txt");
   EXPECT_EQ(ResolveScriptPath("/opt/kx/", "Scripts\\a.txt"), fs::path("/opt/kx/Scripts/a.txt"));
-  EXPECT_EQ(ResolveScriptPath("/opt/kx/", "/tmp/b.txt"), fs::path("/tmp/b.txt"));
+  EXPECT_EQ(ResolveScriptPath("/opt/kx/", "/srv/other/b.txt"), fs::path("/srv/other/b.txt"));
   EXPECT_TRUE(IsAbsoluteName("C:\\x.txt"));
   EXPECT_TRUE(IsAbsoluteName("\\\\server\\x.txt"));
   EXPECT_FALSE(IsAbsoluteName("Scripts\\x.txt"));

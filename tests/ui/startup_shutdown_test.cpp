@@ -13,10 +13,10 @@ namespace kestrix::ui::testing {
 namespace {
 
 TEST(CommandLineTest, OptionsAndTheirValues) {
-  StartupOptions o = ParseCommandLine({"/cC:\\UO\\client.exe", "/I/tmp/k.ini", "/M", "/r5", "/R98",
+  StartupOptions o = ParseCommandLine({"/cC:\\UO\\client.exe", "/I/srv/k.ini", "/M", "/r5", "/R98",
                                        "/rX", "/r100", "/sa.txt", "/Sb.txt"});
   EXPECT_EQ(o.clientPath, "C:\\UO\\client.exe");
-  EXPECT_EQ(o.settingsPath, "/tmp/k.ini");
+  EXPECT_EQ(o.settingsPath, "/srv/k.ini");
   EXPECT_TRUE(o.minimizedStart);
   EXPECT_TRUE(o.runAtStart.test(5));
   EXPECT_TRUE(o.runAtStart.test(98));
