@@ -1,0 +1,170 @@
+// Capture of the screen and of windows: XShm where the server shares memory with us,
+// XGetImage otherwise. A capture that fails leaves the image empty.
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+
+#include "platform/x11/error_trap.h"
+#include "platform/x11/x11_desktop.h"
+
+namespace kestrix::x11 {
+
+using platform::Image;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return Rect{};
+  return r;
+}
+
+int Shift(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// One channel scaled to 8 bits, whatever the visual's channel width.
+uint32_t Channel(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  unsigned long value = (pixel & mask) >> Shift(mask);
+  unsigned long max = mask >> Shift(mask);
+  return static_cast<uint32_t>(value * 255 / max);
+}
+
+bool ToBgra(XImage* ximage, Image& image) {
+  if (!ximage->red_mask || !ximage->green_mask || !ximage->blue_mask) return false;  // not TrueColor
+  image.width = ximage->width;
+  image.height = ximage->height;
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  bool direct = ximage->bits_per_pixel == 32 && ximage->red_mask == 0xFF0000 &&
+                ximage->green_mask == 0xFF00 && ximage->blue_mask == 0xFF &&
+                ximage->byte_order == LSBFirst;
+  for (int y = 0; y < image.height; ++y) {
+    uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width];
+    if (direct) {
+      const auto* row = reinterpret_cast<const uint32_t*>(ximage->data + y * ximage->bytes_per_line);
+      for (int x = 0; x < image.width; ++x) out[x] = row[x] | 0xFF000000u;
+      continue;
+    }
+    for (int x = 0; x < image.width; ++x) {
+      unsigned long pixel = XGetPixel(ximage, x, y);
+      out[x] = 0xFF000000u | (Channel(pixel, ximage->red_mask) << 16) |
+               (Channel(pixel, ximage->green_mask) << 8) | Channel(pixel, ximage->blue_mask);
+    }
+  }
+  return true;
+}
+
+// A shared-memory image read in one request; false when the server refuses the segment.
+bool CaptureShm(Display* display, Drawable drawable, Visual* visual, int depth, const Rect& r,
+                Image& image) {
+  XShmSegmentInfo segment{};
+  XImage* ximage = XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap,
+                                   nullptr, &segment, static_cast<unsigned int>(r.Width()),
+                                   static_cast<unsigned int>(r.Height()));
+  if (!ximage) return false;
+  bool ok = false;
+  segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(ximage->bytes_per_line) * ximage->height,
+                         IPC_CREAT | 0600);
+  if (segment.shmid >= 0) {
+    segment.shmaddr = ximage->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
+      segment.readOnly = False;
+      ErrorTrap trap(display);
+      if (XShmAttach(display, &segment) && trap.Ok()) {
+        ok = XShmGetImage(display, drawable, ximage, r.left, r.top, AllPlanes) && trap.Ok() &&
+             ToBgra(ximage, image);
+        XShmDetach(display, &segment);
+        trap.Ok();
+      }
+      shmdt(segment.shmaddr);
+    }
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+  }
+  ximage->data = nullptr;
+  XDestroyImage(ximage);
+  return ok;
+}
+
+bool CaptureCopy(Display* display, Drawable drawable, const Rect& r, Image& image) {
+  ErrorTrap trap(display);
+  XImage* ximage = XGetImage(display, drawable, r.left, r.top, static_cast<unsigned int>(r.Width()),
+                             static_cast<unsigned int>(r.Height()), AllPlanes, ZPixmap);
+  bool ok = ximage && trap.Ok() && ToBgra(ximage, image);
+  if (ximage) XDestroyImage(ximage);
+  return ok;
+}
+
+}  // namespace
+
+bool X11Desktop::CaptureDrawable(Drawable drawable, int x, int y, int width, int height,
+                                 Image& image) {
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, drawable, &attributes) || !trap.Ok()) return false;
+  Rect r{x, y, x + width, y + height};
+  Image captured;
+  bool ok = (shmAvailable_ &&
+             CaptureShm(display_, drawable, attributes.visual, attributes.depth, r, captured)) ||
+            CaptureCopy(display_, drawable, r, captured);
+  if (ok) image = std::move(captured);
+  return ok;
+}
+
+Rect X11Desktop::ScreenRect() {
+  std::lock_guard lock(mutex_);
+  int screen = DefaultScreen(display_);
+  return Rect{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+// The rectangle is clipped to the screen: the image covers the part on the screen.
+bool X11Desktop::CaptureScreen(const Rect& screen, Image& image) {
+  Rect area = Intersect(screen, ScreenRect());
+  if (area.Width() <= 0) return false;
+  std::lock_guard lock(mutex_);
+  return CaptureDrawable(root_, area.left, area.top, area.Width(), area.Height(), image);
+}
+
+// The rectangle is clipped to the client area and to the part of it on the screen, which
+// is all X lets us read of a window. The window must be shown.
+bool X11Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image& image) {
+  if (hwnd == 0) return false;
+  Rect screen = ScreenRect();
+  std::lock_guard lock(mutex_);
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, hwnd, &attributes) || !trap.Ok() ||
+      attributes.map_state != IsViewable) {
+    return false;
+  }
+  int originX = 0, originY = 0;
+  if (!TranslateToRoot(hwnd, 0, 0, originX, originY)) return false;
+  Rect onScreen{screen.left - originX, screen.top - originY, screen.right - originX,
+                screen.bottom - originY};
+  Rect area = Intersect(Intersect(client, Rect{0, 0, attributes.width, attributes.height}), onScreen);
+  if (area.Width() <= 0) return false;
+  return CaptureDrawable(hwnd, area.left, area.top, area.Width(), area.Height(), image);
+}
+
+std::optional<uint32_t> X11Desktop::ScreenPixel(Point screen) {
+  if (!ScreenRect().Contains(screen)) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  Image pixel;
+  if (!CaptureCopy(display_, root_, Rect{screen.x, screen.y, screen.x + 1, screen.y + 1}, pixel)) {
+    return std::nullopt;
+  }
+  return platform::BgraToColor(pixel.pixels[0]);
+}
+
+}  // namespace kestrix::x11
