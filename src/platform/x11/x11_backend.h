@@ -10,7 +10,7 @@
 namespace kestrix::x11 {
 
 struct X11Options {
-  std::string displayName;  // empty: $DISPLAY
+  std::string displayName;   // empty: $DISPLAY
   std::string clientXClass;  // X class (or instance name) of the game client; empty: none
   std::string clientClass = "Ultima Online";  // the Win32 class reported for it
   std::filesystem::path registryFile;         // empty: RegistryStore::DefaultPath()

@@ -42,8 +42,8 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const X11Options& options,
   Display* display = XOpenDisplay(name);
   if (!display) {
     std::string shown = name ? name : (getenv("DISPLAY") ? getenv("DISPLAY") : "");
-    error = shown.empty() ? "no X display: DISPLAY is not set"
-                          : "cannot open the X display " + shown;
+    error =
+        shown.empty() ? "no X display: DISPLAY is not set" : "cannot open the X display " + shown;
     return nullptr;
   }
   return std::unique_ptr<X11Desktop>(new X11Desktop(display, options, processes, clock));
@@ -94,7 +94,8 @@ X11Desktop::~X11Desktop() {
 // A window manager announces itself by a child window named in _NET_SUPPORTING_WM_CHECK
 // on the root window that names itself the same way.
 bool X11Desktop::HasWindowManager() {
-  std::vector<unsigned long> check = CardinalProperty(root_, atoms_->netSupportingWmCheck, XA_WINDOW);
+  std::vector<unsigned long> check =
+      CardinalProperty(root_, atoms_->netSupportingWmCheck, XA_WINDOW);
   if (check.empty() || check[0] == 0) return false;
   std::vector<unsigned long> self =
       CardinalProperty(check[0], atoms_->netSupportingWmCheck, XA_WINDOW);
@@ -136,7 +137,9 @@ int X11Desktop::ProcessBits(const platform::ProcessRef& process) {
 std::vector<platform::ModuleInfo> X11Desktop::Modules(const platform::ProcessRef& process) {
   return processes_.Modules(process);
 }
-std::vector<platform::ProcessInfo> X11Desktop::Processes() { return processes_.Processes(); }
+std::vector<platform::ProcessInfo> X11Desktop::Processes() {
+  return processes_.Processes();
+}
 uint32_t X11Desktop::WaitForInputIdle(const platform::ProcessRef& process, uint32_t timeoutMs) {
   return processes_.WaitForInputIdle(process, timeoutMs);
 }
@@ -147,6 +150,8 @@ platform::StartedProcess X11Desktop::StartProcess(const std::string& commandLine
 bool X11Desktop::TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) {
   return processes_.TerminateProcess(process, exitCode);
 }
-bool X11Desktop::SetThreadPriority(int priority) { return processes_.SetThreadPriority(priority); }
+bool X11Desktop::SetThreadPriority(int priority) {
+  return processes_.SetThreadPriority(priority);
+}
 
 }  // namespace kestrix::x11

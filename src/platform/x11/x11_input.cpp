@@ -103,7 +103,7 @@ int16_t X11Desktop::GetAsyncKeyState(int vk) {
   constexpr int16_t kDown = static_cast<int16_t>(0x8000);
   std::lock_guard lock(mutex_);
   ErrorTrap trap(display_);
-  unsigned int buttonMask = vk == 0x01 ? Button1Mask
+  unsigned int buttonMask = vk == 0x01   ? Button1Mask
                             : vk == 0x02 ? Button3Mask
                             : vk == 0x04 ? Button2Mask
                                          : 0;
@@ -140,7 +140,8 @@ std::vector<std::string> X11Desktop::GroupLayoutIds() {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display_, root_, property, 0, 4096, False, XA_STRING, &type, &format,
-                         &count, &after, &data) != Success || !data) {
+                         &count, &after, &data) != Success ||
+      !data) {
     return ids;
   }
   std::string names(reinterpret_cast<const char*>(data), count);
@@ -182,7 +183,8 @@ int16_t X11Desktop::VkKeyScan(char c) {
   std::lock_guard lock(mutex_);
   ErrorTrap trap(display_);
   int group = ActiveGroup();
-  std::optional<KeyPlace> place = FindCharKey(display_, Cp1251ToUcs(static_cast<unsigned char>(c)), group);
+  std::optional<KeyPlace> place =
+      FindCharKey(display_, Cp1251ToUcs(static_cast<unsigned char>(c)), group);
   if (!place || place->group != group) return -1;
   uint32_t vk = KeySymToVk(XkbKeycodeToKeysym(display_, place->keycode, 0, 0));
   if (vk == 0) return -1;

@@ -31,7 +31,9 @@ unsigned int MouseState(uint64_t wparam) {
   return state;
 }
 
-unsigned int ButtonMask(unsigned int button) { return Button1Mask << (button - 1); }
+unsigned int ButtonMask(unsigned int button) {
+  return Button1Mask << (button - 1);
+}
 
 struct MouseMessage {
   uint32_t msg;
@@ -78,7 +80,7 @@ bool X11Desktop::SendButtonEvent(Window window, int type, unsigned int button, u
     event.xmotion.is_hint = NotifyNormal;
     event.xmotion.same_screen = True;
   }
-  long mask = type == MotionNotify    ? PointerMotionMask | ButtonMotionMask
+  long mask = type == MotionNotify  ? PointerMotionMask | ButtonMotionMask
               : type == ButtonPress ? ButtonPressMask
                                     : ButtonReleaseMask;
   Status sent = XSendEvent(display_, window, False, mask, &event);
@@ -155,8 +157,8 @@ bool X11Desktop::PostTranslated(Window window, uint32_t msg, uint64_t wparam, in
   }
   if (msg == platform::wm::kChar) {
     // A character reaches an X client only as a key of the keyboard that types it.
-    std::optional<KeyPlace> place =
-        FindCharKey(display_, Cp1251ToUcs(static_cast<unsigned char>(wparam & 0xFF)), ActiveGroup());
+    std::optional<KeyPlace> place = FindCharKey(
+        display_, Cp1251ToUcs(static_cast<unsigned char>(wparam & 0xFF)), ActiveGroup());
     if (!place) return false;
     unsigned int state = XkbBuildCoreState(place->shift ? ShiftMask : 0, place->group);
     return SendKeyEvent(window, true, place->keycode, state) &&

@@ -43,7 +43,8 @@ uint32_t Channel(unsigned long pixel, unsigned long mask) {
 }
 
 bool ToBgra(XImage* ximage, Image& image) {
-  if (!ximage->red_mask || !ximage->green_mask || !ximage->blue_mask) return false;  // not TrueColor
+  if (!ximage->red_mask || !ximage->green_mask || !ximage->blue_mask)
+    return false;  // not TrueColor
   image.width = ximage->width;
   image.height = ximage->height;
   image.pixels.resize(static_cast<size_t>(image.width) * image.height);
@@ -53,7 +54,8 @@ bool ToBgra(XImage* ximage, Image& image) {
   for (int y = 0; y < image.height; ++y) {
     uint32_t* out = &image.pixels[static_cast<size_t>(y) * image.width];
     if (direct) {
-      const auto* row = reinterpret_cast<const uint32_t*>(ximage->data + y * ximage->bytes_per_line);
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(ximage->data + y * ximage->bytes_per_line);
       for (int x = 0; x < image.width; ++x) out[x] = row[x] | 0xFF000000u;
       continue;
     }
@@ -70,9 +72,9 @@ bool ToBgra(XImage* ximage, Image& image) {
 bool CaptureShm(Display* display, Drawable drawable, Visual* visual, int depth, const Rect& r,
                 Image& image) {
   XShmSegmentInfo segment{};
-  XImage* ximage = XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap,
-                                   nullptr, &segment, static_cast<unsigned int>(r.Width()),
-                                   static_cast<unsigned int>(r.Height()));
+  XImage* ximage =
+      XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, nullptr, &segment,
+                      static_cast<unsigned int>(r.Width()), static_cast<unsigned int>(r.Height()));
   if (!ximage) return false;
   bool ok = false;
   segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(ximage->bytes_per_line) * ximage->height,
@@ -152,7 +154,8 @@ bool X11Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image& i
   if (!TranslateToRoot(hwnd, 0, 0, originX, originY)) return false;
   Rect onScreen{screen.left - originX, screen.top - originY, screen.right - originX,
                 screen.bottom - originY};
-  Rect area = Intersect(Intersect(client, Rect{0, 0, attributes.width, attributes.height}), onScreen);
+  Rect area =
+      Intersect(Intersect(client, Rect{0, 0, attributes.width, attributes.height}), onScreen);
   if (area.Width() <= 0) return false;
   return CaptureDrawable(hwnd, area.left, area.top, area.Width(), area.Height(), image);
 }

@@ -110,7 +110,9 @@ bool X11Desktop::RegistryWrite(platform::RegistryRoot root, const std::string& k
 }
 
 // Playing sound files needs an audio library this build does not use.
-bool X11Desktop::PlaySoundFile(const std::string&) { return false; }
+bool X11Desktop::PlaySoundFile(const std::string&) {
+  return false;
+}
 
 void X11Desktop::PlayBuiltinSound() {
   std::lock_guard lock(mutex_);

@@ -123,7 +123,8 @@ std::string X11Desktop::ClassOf(Window window) {
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
   const std::string& wanted = options_.clientXClass;
-  if (!wanted.empty() && (EqualsNoCase1251(className, wanted) || EqualsNoCase1251(resName, wanted))) {
+  if (!wanted.empty() &&
+      (EqualsNoCase1251(className, wanted) || EqualsNoCase1251(resName, wanted))) {
     // Wine's input-method window carries the executable's class too; it is not the client.
     if (TitleOf(window) != "Default IME") return options_.clientClass;
   }
@@ -167,7 +168,8 @@ std::string X11Desktop::TitleOf(Window window) {
 }
 
 bool X11Desktop::FrameExtents(Window window, long extents[4]) {
-  std::vector<unsigned long> values = CardinalProperty(window, atoms_->netFrameExtents, XA_CARDINAL);
+  std::vector<unsigned long> values =
+      CardinalProperty(window, atoms_->netFrameExtents, XA_CARDINAL);
   for (int i = 0; i < 4; ++i) {
     extents[i] = values.size() == 4 ? static_cast<long>(values[i]) : 0;
   }
@@ -177,8 +179,7 @@ bool X11Desktop::FrameExtents(Window window, long extents[4]) {
 bool X11Desktop::TranslateToRoot(Window window, int x, int y, int& rootX, int& rootY) {
   ErrorTrap trap(display_);
   Window child = 0;
-  return XTranslateCoordinates(display_, window, root_, x, y, &rootX, &rootY, &child) &&
-         trap.Ok();
+  return XTranslateCoordinates(display_, window, root_, x, y, &rootX, &rootY, &child) && trap.Ok();
 }
 
 bool X11Desktop::WindowRectOf(Window window, Rect& rect) {
@@ -369,8 +370,8 @@ bool X11Desktop::SetForegroundWindow(Hwnd hwnd) {
   if (!IsShown(hwnd)) return false;
   ErrorTrap trap(display_);
   if (HasWindowManager()) {
-    SendRootMessage(display_, root_, hwnd, atoms_->netActiveWindow, kSourcePager, CurrentTime, 0,
-                    0, 0);
+    SendRootMessage(display_, root_, hwnd, atoms_->netActiveWindow, kSourcePager, CurrentTime, 0, 0,
+                    0);
   } else {
     XRaiseWindow(display_, hwnd);
     XSetInputFocus(display_, hwnd, RevertToParent, CurrentTime);
@@ -420,8 +421,8 @@ bool X11Desktop::ShowWindow(Hwnd hwnd, int command) {
       XMapRaised(display_, hwnd);
       break;
     case platform::sw::kShow:
-    case 4:  // SW_SHOWNOACTIVATE
-    case 8:  // SW_SHOWNA
+    case 4:   // SW_SHOWNOACTIVATE
+    case 8:   // SW_SHOWNA
     case 10:  // SW_SHOWDEFAULT
       XMapWindow(display_, hwnd);
       break;

@@ -81,7 +81,8 @@ class X11CliTest : public X11Fixture {
 
   std::string Script() {
     fs::path script = dir_ / "cursor.txt";
-    std::ofstream(script, std::ios::binary) << "get mouse_pos #x #y abs\r\nmsg #x #y\r\nend_script\r\n";
+    std::ofstream(script, std::ios::binary)
+        << "get mouse_pos #x #y abs\r\nmsg #x #y\r\nend_script\r\n";
     return script.string();
   }
 
@@ -89,7 +90,8 @@ class X11CliTest : public X11Fixture {
 };
 
 TEST_F(X11CliTest, ScriptsReadTheRealCursorWithTheOptionAndByDefault) {
-  XWarpPointer(client_->display(), None, DefaultRootWindow(client_->display()), 0, 0, 0, 0, 123, 45);
+  XWarpPointer(client_->display(), None, DefaultRootWindow(client_->display()), 0, 0, 0, 0, 123,
+               45);
   XSync(client_->display(), False);
   for (const std::vector<std::string>& desktop :
        {std::vector<std::string>{"--desktop", "x11"}, std::vector<std::string>{}}) {

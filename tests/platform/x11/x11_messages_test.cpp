@@ -65,13 +65,15 @@ TEST_F(X11MessagesTest, MouseMessagesBecomeButtonEventsAtClientCoordinates) {
 }
 
 TEST_F(X11MessagesTest, WheelTakesScreenCoordinatesAndTurnsIntoButtonsFourAndFive) {
-  ASSERT_TRUE(desktop_->PostMessage(window_, wm::kMouseWheel, uint64_t{120} << 16, Lparam(110, 60)));
+  ASSERT_TRUE(
+      desktop_->PostMessage(window_, wm::kMouseWheel, uint64_t{120} << 16, Lparam(110, 60)));
   std::optional<XEvent> up = client_->WaitEvent(window_, {ButtonPress});
   ASSERT_TRUE(up);
   EXPECT_EQ(up->xbutton.button, 4u);
   EXPECT_EQ(up->xbutton.x, 10);
   EXPECT_EQ(up->xbutton.y, 10);
-  ASSERT_TRUE(desktop_->PostMessage(window_, wm::kMouseWheel, uint64_t{0xFF88} << 16, Lparam(110, 60)));
+  ASSERT_TRUE(
+      desktop_->PostMessage(window_, wm::kMouseWheel, uint64_t{0xFF88} << 16, Lparam(110, 60)));
   std::optional<XEvent> down = client_->WaitEvent(window_, {ButtonPress});
   ASSERT_TRUE(down);
   EXPECT_EQ(down->xbutton.button, 5u);

@@ -47,8 +47,11 @@ TEST_F(X11WindowsTest, ListsTopLevelWindowsTopFirstAndFollowsRestacking) {
 
 TEST_F(X11WindowsTest, ClassTitlePidAndOwnerComeFromTheWindowsProperties) {
   Window main = client_->Create({.title = kTitleUtf8, .pid = 4242});
-  Window dialog = client_->Create({.x = 200, .resName = "dialog", .resClass = "Dialog",
-                                   .title = "Latin", .transientFor = main});
+  Window dialog = client_->Create({.x = 200,
+                                   .resName = "dialog",
+                                   .resClass = "Dialog",
+                                   .title = "Latin",
+                                   .transientFor = main});
   EXPECT_EQ(desktop_->WindowClass(main), "KestrixTest");
   EXPECT_EQ(desktop_->WindowText(main), kTitle1251);
   EXPECT_EQ(desktop_->WindowProcessId(main), 4242u);
@@ -66,7 +69,8 @@ TEST_F(X11WindowsTest, ClassTitlePidAndOwnerComeFromTheWindowsProperties) {
   // A title in WM_NAME alone (Latin-1) is read too; a title set by us is UTF-8.
   XStoreName(client_->display(), dialog, "Caf\xE9");
   XSync(client_->display(), False);
-  XDeleteProperty(client_->display(), dialog, XInternAtom(client_->display(), "_NET_WM_NAME", False));
+  XDeleteProperty(client_->display(), dialog,
+                  XInternAtom(client_->display(), "_NET_WM_NAME", False));
   XSync(client_->display(), False);
   EXPECT_EQ(desktop_->WindowText(dialog), "Caf?");  // é has no code page 1251 letter
   ASSERT_TRUE(desktop_->SetWindowText(dialog, kTitle1251));
@@ -75,10 +79,15 @@ TEST_F(X11WindowsTest, ClassTitlePidAndOwnerComeFromTheWindowsProperties) {
 
 TEST_F(X11WindowsTest, GameClientClassIsConfigurableAndSkipsTheImeWindow) {
   // Under Wine the client's X class is its executable's name.
-  Window game = client_->Create({.resName = "client.exe", .resClass = "client.exe",
-                                 .title = "Ultima Online - Hero"});
-  Window ime = client_->Create({.x = 0, .y = 0, .width = 1, .height = 1, .resName = "client.exe",
-                                .resClass = "client.exe", .title = "Default IME"});
+  Window game = client_->Create(
+      {.resName = "client.exe", .resClass = "client.exe", .title = "Ultima Online - Hero"});
+  Window ime = client_->Create({.x = 0,
+                                .y = 0,
+                                .width = 1,
+                                .height = 1,
+                                .resName = "client.exe",
+                                .resClass = "client.exe",
+                                .title = "Default IME"});
   desktop_ = OpenDesktop({.clientXClass = "CLIENT.EXE"});
   EXPECT_EQ(desktop_->WindowClass(game), "Ultima Online");
   EXPECT_EQ(desktop_->WindowClass(ime), "client.exe");

@@ -38,6 +38,55 @@ int RunProgram(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args,
+                                     const std::string& display, const std::string& outputFile) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+  }
+  env.push_back("DISPLAY=" + display);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // The test process's signal mask and dispositions are not the program's business.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0) pid_ = pid;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+BackgroundProgram::~BackgroundProgram() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool Eventually(const std::function<bool()>& condition, int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    poll(nullptr, 0, 10);
+  }
+  return true;
+}
+
 XvfbServer& XvfbServer::Get() {
   static XvfbServer server;
   return server;
@@ -106,11 +155,12 @@ Window TestClient::Create(const WindowSpec& spec) {
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                           PointerMotionMask | StructureNotifyMask | ExposureMask;
-  Window window = XCreateWindow(display_, parent, spec.x, spec.y,
-                                static_cast<unsigned int>(spec.width),
-                                static_cast<unsigned int>(spec.height), 0, CopyFromParent,
-                                InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-  XClassHint hint{const_cast<char*>(spec.resName.c_str()), const_cast<char*>(spec.resClass.c_str())};
+  Window window =
+      XCreateWindow(display_, parent, spec.x, spec.y, static_cast<unsigned int>(spec.width),
+                    static_cast<unsigned int>(spec.height), 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  XClassHint hint{const_cast<char*>(spec.resName.c_str()),
+                  const_cast<char*>(spec.resClass.c_str())};
   XSetClassHint(display_, window, &hint);
   if (!spec.title.empty()) {
     Atom netWmName = XInternAtom(display_, "_NET_WM_NAME", False);
@@ -187,7 +237,8 @@ void X11Fixture::TearDown() {
 std::unique_ptr<X11Desktop> X11Fixture::OpenDesktop(X11Options options) {
   options.displayName = display_;
   std::string error;
-  std::unique_ptr<X11Desktop> desktop = X11Desktop::Open(options, noProcesses_, SystemClock(), error);
+  std::unique_ptr<X11Desktop> desktop =
+      X11Desktop::Open(options, noProcesses_, SystemClock(), error);
   EXPECT_NE(desktop, nullptr) << error;
   return desktop;
 }

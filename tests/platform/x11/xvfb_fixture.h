@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,13 +20,15 @@ class XvfbServer {
  public:
   // The shared server, started on first use; check ok() before using it.
   static XvfbServer& Get();
+  XvfbServer();  // a server of its own
   ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
   bool ok() const { return !display_.empty(); }
   const std::string& display() const { return display_; }  // ":N"
   const std::string& failure() const { return failure_; }
 
  private:
-  XvfbServer();
   int pid_ = 0;
   std::string display_;
   std::string failure_;
@@ -33,6 +36,23 @@ class XvfbServer {
 
 // Runs a program to its end; its exit code, or -1 when it cannot be started.
 int RunProgram(const std::vector<std::string>& args);
+
+// A program started in the background with DISPLAY set, its output going to a file;
+// ended when the object goes.
+class BackgroundProgram {
+ public:
+  BackgroundProgram(const std::vector<std::string>& args, const std::string& display,
+                    const std::string& outputFile = "/dev/null");
+  ~BackgroundProgram();
+  bool started() const { return pid_ > 0; }
+
+ private:
+  int pid_ = 0;
+};
+
+// Polls a condition until it holds or a few seconds pass: for what other clients (a window
+// manager, a program) do in their own time.
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 struct WindowSpec {
   int x = 50, y = 60, width = 120, height = 80;
@@ -79,6 +99,8 @@ class X11Fixture : public ::testing::Test {
 };
 
 // lParam of a mouse message.
-inline int64_t Lparam(int x, int y) { return (int64_t{y} << 16) | (x & 0xFFFF); }
+inline int64_t Lparam(int x, int y) {
+  return (int64_t{y} << 16) | (x & 0xFFFF);
+}
 
 }  // namespace kestrix::x11::testing
