@@ -24,19 +24,33 @@ class X11WindowManagerTest : public ::testing::Test {
     if (!wm_->started()) GTEST_SKIP() << "openbox is not installed";
     client_ = std::make_unique<TestClient>(server_->display());
     ASSERT_NE(client_->display(), nullptr);
-    // The manager announces itself before it manages windows; its (empty) client list
-    // comes once it does.
-    Atom list = XInternAtom(client_->display(), "_NET_CLIENT_LIST_STACKING", False);
-    ASSERT_TRUE(Eventually([&] {
+    // The manager announces itself before it manages windows, and drops map requests
+    // made while it starts: a probe window is mapped again until the manager has taken
+    // it (given it a WM_STATE).
+    Display* d = client_->display();
+    Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    Atom wmState = XInternAtom(d, "WM_STATE", False);
+    auto managed = [&] {
       Atom type = None;
       int format = 0;
       unsigned long count = 0, after = 0;
       unsigned char* data = nullptr;
-      XGetWindowProperty(client_->display(), DefaultRootWindow(client_->display()), list, 0, 1,
-                         False, XA_WINDOW, &type, &format, &count, &after, &data);
+      XGetWindowProperty(d, probe, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
+                         &data);
       if (data) XFree(data);
-      return type == XA_WINDOW;
-    })) << "openbox did not start";
+      return count > 0;
+    };
+    ASSERT_TRUE(Eventually(
+        [&] {
+          XUnmapWindow(d, probe);
+          XMapWindow(d, probe);
+          XSync(d, False);
+          return Eventually(managed, 300);
+        },
+        15000))
+        << "openbox did not start";
+    client_->Destroy(probe);
+    client_->Drain();
     std::string error;
     desktop_ =
         X11Desktop::Open({.displayName = server_->display()}, noProcesses_, SystemClock(), error);
@@ -94,8 +108,10 @@ TEST_F(X11WindowManagerTest, ActivationPlacementAndMinimisingGoThroughTheManager
       << "," << rect.top << " " << rect.Width() << "x" << rect.Height();
 
   ASSERT_TRUE(desktop_->ShowWindow(a, platform::sw::kMinimize));
-  ASSERT_TRUE(Eventually([&] { return desktop_->WindowFromPoint({200, 200}) != a; }));
-  EXPECT_TRUE(desktop_->IsWindowVisible(a)) << "a minimised window is still a shown one";
+  // Minimised: off the screen, still a shown window (once the manager has said so).
+  EXPECT_TRUE(Eventually([&] {
+    return desktop_->WindowFromPoint({200, 200}) != a && desktop_->IsWindowVisible(a);
+  }));
   ASSERT_TRUE(desktop_->ShowWindow(a, platform::sw::kRestore));
   EXPECT_TRUE(Eventually([&] { return desktop_->WindowFromPoint({200, 200}) == a; }));
 }
