@@ -3,6 +3,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XShm.h>
+#ifdef KESTRIX_X11_COMPOSITE
+#include <X11/extensions/Xcomposite.h>
+#endif
 
 #include <cstdlib>
 
@@ -82,6 +85,13 @@ X11Desktop::X11Desktop(Display* display, const X11Options& options,
       atoms_(std::make_unique<Atoms>(display)),
       localLocks_(std::make_shared<LocalLocks>()) {
   shmAvailable_ = XShmQueryExtension(display_) == True;
+#ifdef KESTRIX_X11_COMPOSITE
+  // Naming a window's pixmap needs version 0.2.
+  int event = 0, error = 0, major = 0, minor = 2;
+  compositeAvailable_ = XCompositeQueryExtension(display_, &event, &error) &&
+                        XCompositeQueryVersion(display_, &major, &minor) &&
+                        (major > 0 || minor >= 2);
+#endif
   registry_ = std::make_unique<RegistryStore>(
       options.registryFile.empty() ? RegistryStore::DefaultPath() : options.registryFile);
 }

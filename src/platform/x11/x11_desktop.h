@@ -13,10 +13,10 @@
 // - Posted and sent messages become events sent to the window with XSendEvent (they carry
 //   the send_event flag); SendMessage answers 0. System input goes through XTest.
 // - Minimising without a window manager unmaps the window (nothing else can iconify it).
-// - Capture reads the screen (root window) or the window itself through XShm, or XGetImage
-//   where XShm is missing or refused; a rectangle is clipped to the screen or the client
-//   area. A window must be mapped to be captured; covered parts read what the server
-//   holds for them.
+// - Capture reads the screen (root window) through XShm, or XGetImage where XShm is
+//   missing or refused. A window is read from its own off-screen pixmap where the server
+//   has Composite (so covered parts are its own), else from the screen. A rectangle is
+//   clipped to the screen or the client area; a window must be mapped to be captured.
 // - Keyboard layouts are the XKB groups of the core keyboard.
 // - Processes are forwarded to the ProcessServices given at construction.
 // - Atoms are a table of this process (not shared with other processes); named locks are
@@ -159,6 +159,10 @@ class X11Desktop : public platform::Desktop {
   bool PostTranslated(Window window, uint32_t msg, uint64_t wparam, int64_t lparam);
   bool CaptureDrawable(Drawable drawable, int x, int y, int width, int height,
                        platform::Image& image);
+  bool CaptureFrom(Drawable drawable, Visual* visual, int depth, const platform::Rect& area,
+                   platform::Image& image);
+  bool CaptureComposited(Window window, const XWindowAttributes& attributes,
+                         const platform::Rect& client, platform::Image& image);
   KeyCode KeycodeOfVk(uint32_t vk, bool extended);
 
   Display* display_;
@@ -169,6 +173,8 @@ class X11Desktop : public platform::Desktop {
   std::unique_ptr<Atoms> atoms_;
   std::mutex mutex_;  // every call on display_
   bool shmAvailable_ = false;
+  bool compositeAvailable_ = false;
+  std::set<Window> redirected_;  // windows we had the server draw off-screen
 
   std::unique_ptr<SelectionOwner> clipboard_;
   std::unique_ptr<RegistryStore> registry_;

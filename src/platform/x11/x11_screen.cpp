@@ -4,6 +4,9 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#ifdef KESTRIX_X11_COMPOSITE
+#include <X11/extensions/Xcomposite.h>
+#endif
 
 #include <algorithm>
 
@@ -115,13 +118,44 @@ bool X11Desktop::CaptureDrawable(Drawable drawable, int x, int y, int width, int
   ErrorTrap trap(display_);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, drawable, &attributes) || !trap.Ok()) return false;
-  Rect r{x, y, x + width, y + height};
+  return CaptureFrom(drawable, attributes.visual, attributes.depth,
+                     Rect{x, y, x + width, y + height}, image);
+}
+
+bool X11Desktop::CaptureFrom(Drawable drawable, Visual* visual, int depth, const Rect& r,
+                             Image& image) {
   Image captured;
-  bool ok = (shmAvailable_ &&
-             CaptureShm(display_, drawable, attributes.visual, attributes.depth, r, captured)) ||
+  bool ok = (shmAvailable_ && CaptureShm(display_, drawable, visual, depth, r, captured)) ||
             CaptureCopy(display_, drawable, r, captured);
   if (ok) image = std::move(captured);
   return ok;
+}
+
+// With Composite the window draws into a pixmap of its own, which we read whole, covered
+// or not. A window is redirected on its first capture and stays so while we are
+// connected; the server keeps showing it as before.
+bool X11Desktop::CaptureComposited(Window window, const XWindowAttributes& attributes,
+                                   const Rect& client, Image& image) {
+#ifdef KESTRIX_X11_COMPOSITE
+  if (!compositeAvailable_) return false;
+  Rect area = Intersect(client, Rect{0, 0, attributes.width, attributes.height});
+  if (area.Width() <= 0) return false;
+  ErrorTrap trap(display_);
+  if (redirected_.insert(window).second) {
+    XCompositeRedirectWindow(display_, window, CompositeRedirectAutomatic);
+  }
+  Pixmap pixmap = XCompositeNameWindowPixmap(display_, window);
+  if (!trap.Ok()) {
+    redirected_.erase(window);  // refused (another client redirects it manually): read the screen
+    return false;
+  }
+  bool ok = CaptureFrom(pixmap, attributes.visual, attributes.depth, area, image);
+  XFreePixmap(display_, pixmap);
+  return ok;
+#else
+  (void)window, (void)attributes, (void)client, (void)image;
+  return false;
+#endif
 }
 
 Rect X11Desktop::ScreenRect() {
@@ -138,8 +172,9 @@ bool X11Desktop::CaptureScreen(const Rect& screen, Image& image) {
   return CaptureDrawable(root_, area.left, area.top, area.Width(), area.Height(), image);
 }
 
-// The rectangle is clipped to the client area and to the part of it on the screen, which
-// is all X lets us read of a window. The window must be shown.
+// The rectangle is clipped to the client area. The window must be shown. Without
+// Composite only the part on the screen can be read, and covered parts read what covers
+// them.
 bool X11Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image& image) {
   if (hwnd == 0) return false;
   Rect screen = ScreenRect();
@@ -150,6 +185,7 @@ bool X11Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image& i
       attributes.map_state != IsViewable) {
     return false;
   }
+  if (CaptureComposited(hwnd, attributes, client, image)) return true;
   int originX = 0, originY = 0;
   if (!TranslateToRoot(hwnd, 0, 0, originX, originY)) return false;
   Rect onScreen{screen.left - originX, screen.top - originY, screen.right - originX,

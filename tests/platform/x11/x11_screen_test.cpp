@@ -50,6 +50,25 @@ TEST_F(X11ScreenTest, WindowCaptureReadsItsPixelsInClientCoordinates) {
   EXPECT_TRUE(untouched.pixels.empty());
 }
 
+// Once captured, a window is drawn off-screen by the server (Composite), so later captures
+// read its own pixels under another window.
+TEST_F(X11ScreenTest, ACoveredWindowIsCapturedWithItsOwnPixels) {
+  Window window = PaintedWindow();
+  Image image;
+  ASSERT_TRUE(desktop_->CaptureWindow(window, {0, 0, 40, 20}, image));
+  Window cover = client_->Create({.x = 90, .y = 40, .width = 100, .height = 100});
+  client_->Fill(cover, 0, 0, 100, 100, 0xFFFFFF);
+  EXPECT_EQ(desktop_->ScreenPixel({105, 55}), 0xFFFFFFu) << "the screen shows the cover";
+  ASSERT_TRUE(desktop_->CaptureWindow(window, {0, 0, 40, 20}, image));
+  EXPECT_EQ(image.At(0, 0), kRedBgra);
+  EXPECT_EQ(image.At(5, 5), kBlueBgra);
+  EXPECT_EQ(image.At(39, 19), kGreenBgra);
+  // Painting while covered shows in the next capture.
+  client_->Fill(window, 0, 0, 1, 1, 0x00FF00);
+  ASSERT_TRUE(desktop_->CaptureWindow(window, {0, 0, 40, 20}, image));
+  EXPECT_EQ(image.At(0, 0), kGreenBgra);
+}
+
 TEST_F(X11ScreenTest, ScreenCaptureAndOnePixelSeeTheWindowWhereItIs) {
   PaintedWindow();
   EXPECT_EQ(desktop_->ScreenRect(), (Rect{0, 0, 640, 480}));
