@@ -8,6 +8,12 @@ namespace {
 // Errors are handled on the thread that reads them from the connection, which is the
 // thread making the calls: each desktop serialises its calls on its own display.
 thread_local ErrorTrap* current = nullptr;
+
+// Waits for the server only while some request has not been answered yet: a request with
+// a reply has had its error (if any) handled by the time the reply is read.
+void SyncPending(Display* display) {
+  if (LastKnownRequestProcessed(display) + 1 < NextRequest(display)) XSync(display, False);
+}
 }  // namespace
 
 int HandleXError(Display* display, XErrorEvent* event) {
@@ -31,18 +37,18 @@ void InstallErrorHandler() {
 ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(current) {
   InstallErrorHandler();
   // The outer trap's requests still in flight keep reporting to it.
-  if (outer_ && outer_->display_ == display) XSync(display, False);
+  if (outer_ && outer_->display_ == display) SyncPending(display);
   current = this;
 }
 
 ErrorTrap::~ErrorTrap() {
   // Requests still in flight report their errors here, not to whoever comes next.
-  XSync(display_, False);
+  SyncPending(display_);
   current = outer_;
 }
 
 bool ErrorTrap::Ok() {
-  XSync(display_, False);
+  SyncPending(display_);
   return lastError_ == 0;
 }
 

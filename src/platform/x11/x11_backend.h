@@ -14,6 +14,7 @@ struct X11Options {
   std::string clientXClass;  // X class (or instance name) of the game client; empty: none
   std::string clientClass = "Ultima Online";  // the Win32 class reported for it
   std::filesystem::path registryFile;         // empty: RegistryStore::DefaultPath()
+  bool sharedMemory = true;                   // false: captures by XGetImage alone
 };
 
 // Null, with the reason in error, when the display cannot be opened.

@@ -12,6 +12,7 @@
 #include "platform/x11/error_trap.h"
 #include "platform/x11/registry_store.h"
 #include "platform/x11/selection_owner.h"
+#include "platform/x11/shm_buffer.h"
 #include "platform/x11/x11_atoms.h"
 #include "platform/x11/x11_local_locks.h"
 
@@ -84,7 +85,8 @@ X11Desktop::X11Desktop(Display* display, const X11Options& options,
       clock_(clock),
       atoms_(std::make_unique<Atoms>(display)),
       localLocks_(std::make_shared<LocalLocks>()) {
-  shmAvailable_ = XShmQueryExtension(display_) == True;
+  shmAvailable_ = options.sharedMemory && XShmQueryExtension(display_) == True;
+  shm_ = std::make_unique<ShmBuffer>(display_);
 #ifdef KESTRIX_X11_COMPOSITE
   // Naming a window's pixmap needs version 0.2.
   int event = 0, error = 0, major = 0, minor = 2;
@@ -98,6 +100,7 @@ X11Desktop::X11Desktop(Display* display, const X11Options& options,
 
 X11Desktop::~X11Desktop() {
   clipboard_.reset();  // its thread has its own connection
+  shm_.reset();        // detached while the connection is open
   XCloseDisplay(display_);
 }
 

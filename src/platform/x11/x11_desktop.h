@@ -40,6 +40,7 @@
 namespace kestrix::x11 {
 
 class SelectionOwner;
+class ShmBuffer;
 class RegistryStore;
 
 class X11Desktop : public platform::Desktop {
@@ -173,6 +174,7 @@ class X11Desktop : public platform::Desktop {
   std::unique_ptr<Atoms> atoms_;
   std::mutex mutex_;  // every call on display_
   bool shmAvailable_ = false;
+  std::unique_ptr<ShmBuffer> shm_;  // captures through shared memory
   bool compositeAvailable_ = false;
   std::set<Window> redirected_;  // windows we had the server draw off-screen
 

@@ -1,9 +1,6 @@
 // Capture of the screen and of windows: XShm where the server shares memory with us,
 // XGetImage otherwise. A capture that fails leaves the image empty.
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #ifdef KESTRIX_X11_COMPOSITE
 #include <X11/extensions/Xcomposite.h>
 #endif
@@ -11,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/x11/error_trap.h"
+#include "platform/x11/shm_buffer.h"
 #include "platform/x11/x11_desktop.h"
 
 namespace kestrix::x11 {
@@ -71,37 +69,6 @@ bool ToBgra(XImage* ximage, Image& image) {
   return true;
 }
 
-// A shared-memory image read in one request; false when the server refuses the segment.
-bool CaptureShm(Display* display, Drawable drawable, Visual* visual, int depth, const Rect& r,
-                Image& image) {
-  XShmSegmentInfo segment{};
-  XImage* ximage =
-      XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, nullptr, &segment,
-                      static_cast<unsigned int>(r.Width()), static_cast<unsigned int>(r.Height()));
-  if (!ximage) return false;
-  bool ok = false;
-  segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(ximage->bytes_per_line) * ximage->height,
-                         IPC_CREAT | 0600);
-  if (segment.shmid >= 0) {
-    segment.shmaddr = ximage->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-    if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
-      segment.readOnly = False;
-      ErrorTrap trap(display);
-      if (XShmAttach(display, &segment) && trap.Ok()) {
-        ok = XShmGetImage(display, drawable, ximage, r.left, r.top, AllPlanes) && trap.Ok() &&
-             ToBgra(ximage, image);
-        XShmDetach(display, &segment);
-        trap.Ok();
-      }
-      shmdt(segment.shmaddr);
-    }
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-  }
-  ximage->data = nullptr;
-  XDestroyImage(ximage);
-  return ok;
-}
-
 bool CaptureCopy(Display* display, Drawable drawable, const Rect& r, Image& image) {
   ErrorTrap trap(display);
   XImage* ximage = XGetImage(display, drawable, r.left, r.top, static_cast<unsigned int>(r.Width()),
@@ -125,7 +92,9 @@ bool X11Desktop::CaptureDrawable(Drawable drawable, int x, int y, int width, int
 bool X11Desktop::CaptureFrom(Drawable drawable, Visual* visual, int depth, const Rect& r,
                              Image& image) {
   Image captured;
-  bool ok = (shmAvailable_ && CaptureShm(display_, drawable, visual, depth, r, captured)) ||
+  XImage* shared = nullptr;
+  bool ok = (shmAvailable_ && shm_->Read(drawable, visual, depth, r, shared) &&
+             ToBgra(shared, captured)) ||
             CaptureCopy(display_, drawable, r, captured);
   if (ok) image = std::move(captured);
   return ok;
