@@ -79,10 +79,9 @@ class X11CliTest : public X11Fixture {
     return result;
   }
 
-  std::string Script() {
-    fs::path script = dir_ / "cursor.txt";
-    std::ofstream(script, std::ios::binary)
-        << "get mouse_pos #x #y abs\r\nmsg #x #y\r\nend_script\r\n";
+  std::string Script(const std::string& text = "get mouse_pos #x #y abs\r\nmsg #x #y\r\n") {
+    fs::path script = dir_ / "script.txt";
+    std::ofstream(script, std::ios::binary) << text << "end_script\r\n";
     return script.string();
   }
 
@@ -115,6 +114,32 @@ TEST_F(X11CliTest, WithoutADisplayTheX11DesktopIsAUsageErrorAndTheDefaultIsSimul
   r = Run({"--lang", "en", "--line-delay", "0", Script()}, "");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "0 0\n");
+}
+
+// Under Wine the client's X class is its executable's name: named on the command line, the
+// script binds to it like to the client and clicks into it.
+TEST_F(X11CliTest, AScriptBindsToTheClientByItsXClassAndClicksIntoIt) {
+  Window game = client_->Create({.x = 100,
+                                 .y = 50,
+                                 .width = 200,
+                                 .height = 150,
+                                 .resName = "client.exe",
+                                 .resClass = "client.exe",
+                                 .title = "Ultima Online - Hero"});
+  client_->Drain();
+  RunResult r = Run({"--desktop", "x11", "--client-class", "client.exe", "--line-delay", "0",
+                     Script("left 10 20\r\n")},
+                    display_);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::optional<XEvent> press = client_->WaitEvent(game, {ButtonPress});
+  ASSERT_TRUE(press);
+  EXPECT_TRUE(press->xbutton.send_event);
+  EXPECT_EQ(press->xbutton.button, 1u);
+  EXPECT_EQ(press->xbutton.x, 10);
+  EXPECT_EQ(press->xbutton.y, 20);
+  std::optional<XEvent> release = client_->WaitEvent(game, {ButtonRelease});
+  ASSERT_TRUE(release);
+  EXPECT_EQ(release->xbutton.x, 10);
 }
 
 }  // namespace
