@@ -114,11 +114,16 @@ int16_t X11Desktop::GetAsyncKeyState(int vk) {
     XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
     return (mask & buttonMask) ? kDown : 0;
   }
-  KeyCode keycode = KeycodeOfVk(static_cast<uint32_t>(vk), false);
-  if (keycode == 0) return 0;
+  // The generic Shift, Ctrl and Alt are down when either of their keys is.
+  std::vector<KeyCode> keycodes = {KeycodeOfVk(static_cast<uint32_t>(vk), false)};
+  if (vk >= 0x10 && vk <= 0x12) keycodes.push_back(KeycodeOfVk(static_cast<uint32_t>(vk), true));
+  if (vk == 0x10) keycodes.push_back(KeycodeOfVk(0xA1, false));
   char keys[32] = {};
   XQueryKeymap(display_, keys);
-  return (keys[keycode / 8] & (1 << (keycode % 8))) ? kDown : 0;
+  for (KeyCode keycode : keycodes) {
+    if (keycode != 0 && (keys[keycode / 8] & (1 << (keycode % 8)))) return kDown;
+  }
+  return 0;
 }
 
 int X11Desktop::ActiveGroup() {

@@ -52,6 +52,14 @@ TEST_F(X11InputTest, KeyEventsReachTheFocusedWindowAndShowInTheKeyState) {
   desktop_->KeyEvent('A', 0, kKeyUp);
   ASSERT_TRUE(client_->WaitEvent(window, {KeyRelease}));
   EXPECT_EQ(desktop_->GetAsyncKeyState('A'), 0);
+
+  // The right Shift holds the generic Shift too.
+  desktop_->KeyEvent(0xA1, 0x36, 0);
+  EXPECT_EQ(desktop_->GetAsyncKeyState(0x10), kDown);
+  EXPECT_EQ(desktop_->GetAsyncKeyState(0xA1), kDown);
+  EXPECT_EQ(desktop_->GetAsyncKeyState(0xA0), 0);
+  desktop_->KeyEvent(0xA1, 0x36, kKeyUp);
+  EXPECT_EQ(desktop_->GetAsyncKeyState(0x10), 0);
 }
 
 TEST_F(X11InputTest, KeyMappingFollowsTheKeyboard) {
