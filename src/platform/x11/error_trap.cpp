@@ -1,6 +1,10 @@
 #include "platform/x11/error_trap.h"
 
+#include <unistd.h>
+
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace kestrix::x11 {
 
@@ -14,7 +18,41 @@ thread_local ErrorTrap* current = nullptr;
 void SyncPending(Display* display) {
   if (LastKnownRequestProcessed(display) + 1 < NextRequest(display)) XSync(display, False);
 }
+
+// A lost connection is reported once; each caller then sees its call fail.
+int QuietIoError(Display*) {
+  return 0;
+}
+
+std::mutex lostMutex;
+std::set<Display*>& Lost() {
+  static std::set<Display*> lost;
+  return lost;
+}
+
+void KeepRunning(Display* display, void*) {
+  std::lock_guard lock(lostMutex);
+  Lost().insert(display);
+}
 }  // namespace
+
+void SurviveConnectionLoss(Display* display) {
+  XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+}
+
+void CloseConnection(Display* display) {
+  {
+    std::lock_guard lock(lostMutex);
+    if (Lost().erase(display)) {
+      close(ConnectionNumber(display));
+      // Still referenced to the end, never freed (not even by static destructors).
+      static auto* kept = new std::vector<Display*>;
+      kept->push_back(display);
+      return;
+    }
+  }
+  XCloseDisplay(display);
+}
 
 int HandleXError(Display* display, XErrorEvent* event) {
   for (ErrorTrap* trap = current; trap; trap = trap->outer_) {
@@ -31,6 +69,7 @@ void InstallErrorHandler() {
   std::call_once(once, [] {
     XInitThreads();
     XSetErrorHandler(HandleXError);
+    XSetIOErrorHandler(QuietIoError);
   });
 }
 

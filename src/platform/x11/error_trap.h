@@ -29,4 +29,12 @@ class ErrorTrap {
 // Installs the process-wide handler that feeds the traps; idempotent.
 void InstallErrorHandler();
 
+// A connection whose server goes away (the session ends, the server crashes) is left
+// broken instead of ending the process: every later call on it fails.
+void SurviveConnectionLoss(Display* display);
+
+// Closes a connection; one that was lost is only let go (Xlib can wait forever closing it
+// with threads), keeping its small state.
+void CloseConnection(Display* display);
+
 }  // namespace kestrix::x11

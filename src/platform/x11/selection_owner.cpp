@@ -79,6 +79,7 @@ std::optional<std::pair<std::string, Atom>> Convert(Display* display, Window req
 std::unique_ptr<SelectionOwner> SelectionOwner::Open(const std::string& displayName) {
   Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!display) return nullptr;
+  SurviveConnectionLoss(display);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     XCloseDisplay(display);
@@ -108,7 +109,7 @@ SelectionOwner::~SelectionOwner() {
   thread_.join();
   close(wakeRead_);
   close(wakeWrite_);
-  XCloseDisplay(display_);
+  CloseConnection(display_);
 }
 
 bool SelectionOwner::Own(const std::string& utf8) {

@@ -50,6 +50,7 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const X11Options& options,
         shown.empty() ? "no X display: DISPLAY is not set" : "cannot open the X display " + shown;
     return nullptr;
   }
+  SurviveConnectionLoss(display);
   return std::unique_ptr<X11Desktop>(new X11Desktop(display, options, processes, clock));
 }
 
@@ -101,7 +102,7 @@ X11Desktop::X11Desktop(Display* display, const X11Options& options,
 X11Desktop::~X11Desktop() {
   clipboard_.reset();  // its thread has its own connection
   shm_.reset();        // detached while the connection is open
-  XCloseDisplay(display_);
+  CloseConnection(display_);
 }
 
 // A window manager announces itself by a child window named in _NET_SUPPORTING_WM_CHECK

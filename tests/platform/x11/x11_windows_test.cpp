@@ -182,5 +182,28 @@ TEST_F(X11WindowsTest, AVanishedWindowIsAFailureNeverACrash) {
   EXPECT_TRUE(desktop_->IsWindow(client_->Create({})));
 }
 
+// The server going away (the session ends) leaves a desktop whose calls fail; the
+// process goes on.
+TEST(X11ConnectionLossTest, ADesktopWhoseServerIsGoneFailsEveryCall) {
+  auto server = std::make_unique<XvfbServer>();
+  if (!server->ok()) GTEST_SKIP() << "no X server for this test: " << server->failure();
+  NoProcessServices processes;
+  std::string error;
+  std::unique_ptr<X11Desktop> desktop =
+      X11Desktop::Open({.displayName = server->display()}, processes, SystemClock(), error);
+  ASSERT_NE(desktop, nullptr) << error;
+  ASSERT_TRUE(desktop->SetClipboardText("kept"));
+  Hwnd root = desktop->WindowFromPoint({1, 1});
+  server.reset();
+  platform::Image image;
+  EXPECT_FALSE(desktop->CaptureScreen({0, 0, 10, 10}, image));
+  EXPECT_TRUE(image.pixels.empty());
+  EXPECT_TRUE(desktop->TopLevelWindows().empty());
+  EXPECT_FALSE(desktop->IsWindow(root == 0 ? 1 : root));
+  EXPECT_EQ(desktop->ClipboardText(), "");
+  EXPECT_EQ(desktop->ScreenPixel({1, 1}), std::nullopt);
+  desktop.reset();
+}
+
 }  // namespace
 }  // namespace kestrix::x11::testing
