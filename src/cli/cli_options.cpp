@@ -10,6 +10,7 @@ const char* const kUsageText =
     "usage: kestrix-run [options] SCRIPT\n"
     "  --desktop sim[:SCENARIO.json] | x11 | win32\n"
     "  --trace FILE             JSON Lines of every desktop action (sim only)\n"
+    "  --client-class NAME      X class of the game client (x11; under Wine its .exe name)\n"
     "  --lang CODE              language of the messages: en, ru, pt, be, de, uk\n"
     "  --output box|hint|log|none\n"
     "  --line-delay TEXT        delay before each line (default 100)\n"
@@ -63,6 +64,7 @@ bool ApplyOption(const std::string& name, const std::string& value, CliOptions& 
   if (name == "--script") return ParseScriptSlot(value, options, error);
   if (name == "--timeout") return ParseTimeout(value, options, error);
   if (name == "--trace") options.tracePath = value;
+  else if (name == "--client-class") options.clientXClass = value;
   else if (name == "--lang") options.language = value;
   else if (name == "--line-delay") options.lineDelay = value;
   else if (name == "--empty-line-delay") options.emptyLineDelay = value;

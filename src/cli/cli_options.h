@@ -19,6 +19,7 @@ struct CliOptions {
   std::string desktop = "";  // "", "sim", "x11" or "win32"
   std::string scenario;      // with "sim:FILE"
   std::string tracePath;
+  std::string clientXClass;  // --client-class: the game client's X class on x11
   std::string language;  // "" for the built-in texts
   std::string output = "box";
   bool outputGiven = false;  // --output was on the command line

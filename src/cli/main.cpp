@@ -1,4 +1,5 @@
 // kestrix-run: runs a script file to its end without a window.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +16,10 @@
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/trace_writer.h"
+#include "window/game_client.h"
+#ifdef KESTRIX_HAVE_X11
+#include "platform/x11/x11_backend.h"
+#endif
 
 namespace {
 
@@ -25,13 +30,8 @@ int UsageError(const std::string& message) {
   return kestrix::kExitUsage;
 }
 
-// Only the simulated desktop is built so far; without --desktop the run gets an empty one.
-std::unique_ptr<kestrix::sim::SimDesktop> MakeDesktop(const CliOptions& options,
-                                                      std::string& error) {
-  if (options.desktop == "x11" || options.desktop == "win32") {
-    error = "the " + options.desktop + " desktop is not part of this build; use --desktop sim";
-    return nullptr;
-  }
+std::unique_ptr<kestrix::platform::Desktop> MakeSimDesktop(const CliOptions& options,
+                                                           std::string& error) {
   kestrix::sim::Scenario scenario;
   if (!options.scenario.empty()) {
     kestrix::sim::ScenarioResult loaded = kestrix::sim::LoadScenarioFile(options.scenario);
@@ -46,8 +46,43 @@ std::unique_ptr<kestrix::sim::SimDesktop> MakeDesktop(const CliOptions& options,
     trace = kestrix::sim::TraceWriter::OpenFile(options.tracePath, error);
     if (!trace) return nullptr;
   }
-  return std::make_unique<kestrix::sim::SimDesktop>(std::move(scenario), kestrix::SystemClock(),
-                                                    std::move(trace));
+  auto desktop = std::make_unique<kestrix::sim::SimDesktop>(
+      std::move(scenario), kestrix::SystemClock(), std::move(trace));
+  // The script's array files are real files that other runs may use at the same time.
+  desktop->UseSystemLocks(true);
+  return desktop;
+}
+
+#ifdef KESTRIX_HAVE_X11
+// Process services are not part of the X11 desktop yet: its process calls fail.
+kestrix::x11::NoProcessServices noProcesses;
+
+std::unique_ptr<kestrix::platform::Desktop> MakeX11Desktop(const CliOptions& options,
+                                                           std::string& error) {
+  kestrix::x11::X11Options x11;
+  x11.clientXClass = options.clientXClass;
+  x11.clientClass = std::string(kestrix::client::kWindowClass);
+  return kestrix::x11::OpenX11Desktop(x11, noProcesses, kestrix::SystemClock(), error);
+}
+#endif
+
+// Without --desktop the run gets the real desktop when there is one (an X display that
+// opens), else an empty simulated one.
+std::unique_ptr<kestrix::platform::Desktop> MakeDesktop(const CliOptions& options,
+                                                        std::string& error) {
+#ifdef KESTRIX_HAVE_X11
+  if (options.desktop == "x11") return MakeX11Desktop(options, error);
+  if (options.desktop.empty() && options.tracePath.empty() && getenv("DISPLAY") &&
+      *getenv("DISPLAY")) {
+    std::string ignored;
+    if (auto desktop = MakeX11Desktop(options, ignored)) return desktop;
+  }
+#endif
+  if (options.desktop == "x11" || options.desktop == "win32") {
+    error = "the " + options.desktop + " desktop is not part of this build; use --desktop sim";
+    return nullptr;
+  }
+  return MakeSimDesktop(options, error);
 }
 
 // A settings file named on the command line must be there; a malformed value in it is
@@ -99,8 +134,6 @@ int main(int argc, char** argv) {
     std::cerr << "kestrix-run: " << error << '\n';
     return kestrix::kExitUsage;
   }
-  // The script's array files are real files that other runs may use at the same time.
-  desktop->UseSystemLocks(true);
   kestrix::RunnerServices services;
   return kestrix::RunHeadless(*options, *desktop, services, std::cout, std::cerr,
                               settings ? &*settings : nullptr);

@@ -1,0 +1,192 @@
+// Posted and sent window messages, delivered as X events sent to the window. They carry
+// X's send_event flag: a client that ignores sent events sees none of them.
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/x11/error_trap.h"
+#include "platform/x11/keymap.h"
+#include "platform/x11/x11_desktop.h"
+
+namespace kestrix::x11 {
+
+using platform::Hwnd;
+
+namespace {
+
+// The MK_ flags of a mouse message's wParam.
+constexpr uint64_t kMkLButton = 0x01, kMkRButton = 0x02, kMkShift = 0x04, kMkControl = 0x08;
+constexpr uint64_t kMkMButton = 0x10;
+constexpr int64_t kAltContext = 1 << 29;  // lParam bit of a key pressed with Alt
+
+unsigned int MouseState(uint64_t wparam) {
+  unsigned int state = 0;
+  if (wparam & kMkLButton) state |= Button1Mask;
+  if (wparam & kMkMButton) state |= Button2Mask;
+  if (wparam & kMkRButton) state |= Button3Mask;
+  if (wparam & kMkShift) state |= ShiftMask;
+  if (wparam & kMkControl) state |= ControlMask;
+  return state;
+}
+
+unsigned int ButtonMask(unsigned int button) {
+  return Button1Mask << (button - 1);
+}
+
+struct MouseMessage {
+  uint32_t msg;
+  int type;
+  unsigned int button;
+};
+constexpr MouseMessage kMouseMessages[] = {
+    {platform::wm::kLButtonDown, ButtonPress, 1},   {platform::wm::kLButtonUp, ButtonRelease, 1},
+    {platform::wm::kLButtonDblClk, ButtonPress, 1}, {platform::wm::kRButtonDown, ButtonPress, 3},
+    {platform::wm::kRButtonUp, ButtonRelease, 3},   {platform::wm::kRButtonDblClk, ButtonPress, 3},
+    {platform::wm::kMButtonDown, ButtonPress, 2},   {platform::wm::kMButtonUp, ButtonRelease, 2},
+    {platform::wm::kMButtonDblClk, ButtonPress, 2},
+};
+
+}  // namespace
+
+bool X11Desktop::SendButtonEvent(Window window, int type, unsigned int button, unsigned int state,
+                                 int x, int y) {
+  int rootX = 0, rootY = 0;
+  if (!TranslateToRoot(window, x, y, rootX, rootY)) return false;
+  ErrorTrap trap(display_);
+  XEvent event{};
+  if (type == MotionNotify) {
+    event.xmotion = XMotionEvent{};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.state = state;
+  } else {
+    event.xbutton.type = type;
+    event.xbutton.button = button;
+    event.xbutton.state = state;
+  }
+  // XButtonEvent and XMotionEvent share the layout up to state.
+  event.xbutton.display = display_;
+  event.xbutton.window = window;
+  event.xbutton.root = root_;
+  event.xbutton.subwindow = None;
+  event.xbutton.time = CurrentTime;
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  event.xbutton.x_root = rootX;
+  event.xbutton.y_root = rootY;
+  event.xbutton.same_screen = True;
+  if (type == MotionNotify) {
+    event.xmotion.is_hint = NotifyNormal;
+    event.xmotion.same_screen = True;
+  }
+  long mask = type == MotionNotify  ? PointerMotionMask | ButtonMotionMask
+              : type == ButtonPress ? ButtonPressMask
+                                    : ButtonReleaseMask;
+  Status sent = XSendEvent(display_, window, False, mask, &event);
+  return sent != 0 && trap.Ok();
+}
+
+bool X11Desktop::SendKeyEvent(Window window, bool press, KeyCode keycode, unsigned int state) {
+  ErrorTrap trap(display_);
+  XEvent event{};
+  event.xkey.type = press ? KeyPress : KeyRelease;
+  event.xkey.display = display_;
+  event.xkey.window = window;
+  event.xkey.root = root_;
+  event.xkey.subwindow = None;
+  event.xkey.time = CurrentTime;
+  event.xkey.x = event.xkey.y = event.xkey.x_root = event.xkey.y_root = 1;
+  event.xkey.state = state;
+  event.xkey.keycode = keycode;
+  event.xkey.same_screen = True;
+  Status sent = XSendEvent(display_, window, False, press ? KeyPressMask : KeyReleaseMask, &event);
+  return sent != 0 && trap.Ok();
+}
+
+KeyCode X11Desktop::KeycodeOfVk(uint32_t vk, bool extended) {
+  KeySym sym = VkToKeySym(vk, extended);
+  return sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+}
+
+// Mouse points are client coordinates in the low and high words of lParam, except the
+// wheel's, which are screen coordinates.
+bool X11Desktop::PostTranslated(Window window, uint32_t msg, uint64_t wparam, int64_t lparam) {
+  int x = static_cast<int16_t>(lparam & 0xFFFF), y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
+  if (msg == platform::wm::kMouseMove) {
+    return SendButtonEvent(window, MotionNotify, 0, MouseState(wparam), x, y);
+  }
+  for (const MouseMessage& m : kMouseMessages) {
+    if (m.msg != msg) continue;
+    // X gives the state before the event: a press does not hold its own button yet, a
+    // release still does.
+    unsigned int state = MouseState(wparam);
+    state = m.type == ButtonPress ? state & ~ButtonMask(m.button) : state | ButtonMask(m.button);
+    return SendButtonEvent(window, m.type, m.button, state, x, y);
+  }
+  if (msg == platform::wm::kMouseWheel) {
+    int delta = static_cast<int16_t>((wparam >> 16) & 0xFFFF);
+    unsigned int button = delta > 0 ? 4 : 5;
+    int cx = 0, cy = 0;
+    Window child = 0;
+    {
+      ErrorTrap trap(display_);
+      if (!XTranslateCoordinates(display_, root_, window, x, y, &cx, &cy, &child) || !trap.Ok()) {
+        return false;
+      }
+    }
+    unsigned int state = MouseState(wparam & 0xFFFF);
+    int clicks = std::max(1, std::abs(delta) / 120);
+    for (int i = 0; i < clicks; ++i) {
+      if (!SendButtonEvent(window, ButtonPress, button, state, cx, cy) ||
+          !SendButtonEvent(window, ButtonRelease, button, state | ButtonMask(button), cx, cy)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  bool sys = msg == platform::wm::kSysKeyDown || msg == platform::wm::kSysKeyUp;
+  if (msg == platform::wm::kKeyDown || msg == platform::wm::kKeyUp || sys) {
+    bool extended = (lparam >> 24) & 1;
+    KeyCode keycode = KeycodeOfVk(static_cast<uint32_t>(wparam & 0xFF), extended);
+    if (keycode == 0) return false;
+    unsigned int state = (sys && (lparam & kAltContext)) ? Mod1Mask : 0;
+    state |= XkbBuildCoreState(0, ActiveGroup());
+    bool press = msg == platform::wm::kKeyDown || msg == platform::wm::kSysKeyDown;
+    return SendKeyEvent(window, press, keycode, state);
+  }
+  if (msg == platform::wm::kChar) {
+    // A character reaches an X client only as a key of the keyboard that types it.
+    std::optional<KeyPlace> place = FindCharKey(
+        display_, Cp1251ToUcs(static_cast<unsigned char>(wparam & 0xFF)), ActiveGroup());
+    if (!place) return false;
+    unsigned int state = XkbBuildCoreState(place->shift ? ShiftMask : 0, place->group);
+    return SendKeyEvent(window, true, place->keycode, state) &&
+           SendKeyEvent(window, false, place->keycode, state);
+  }
+  return false;
+}
+
+bool X11Desktop::PostMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) {
+  if (hwnd == 0) return false;
+  std::lock_guard lock(mutex_);
+  bool ok = PostTranslated(hwnd, msg, wparam, lparam);
+  XFlush(display_);
+  return ok;
+}
+
+bool X11Desktop::PostMessage2(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) {
+  return PostMessage(hwnd, msg, wparam, lparam);
+}
+
+// X has no synchronous delivery: the event is sent and the server has taken it when this
+// returns; the window's answer is unknown (0).
+int64_t X11Desktop::SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) {
+  if (hwnd == 0) return 0;
+  std::lock_guard lock(mutex_);
+  PostTranslated(hwnd, msg, wparam, lparam);
+  XSync(display_, False);
+  return 0;
+}
+
+}  // namespace kestrix::x11
