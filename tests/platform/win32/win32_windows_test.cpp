@@ -81,6 +81,24 @@ TEST_F(Win32Windows, TextVisibilityOwnerAndProcess) {
   EXPECT_FALSE(desktop.GetWindowRect(gone, r));
 }
 
+// The ANSI calls carry 1251 bytes unchanged where the system's code page is 1251 (Wine's
+// follows the locale: the test preset runs it Russian).
+TEST_F(Win32Windows, TextCrossesInCodePage1251) {
+  if (::GetACP() != 1251) GTEST_SKIP() << "the ANSI code page is " << ::GetACP() << ", not 1251";
+  TestWindow window(testing::TestClass(), "Kestrix", 100, 100, 300, 200);
+  const std::string title = "\xC3\xE5\xF0\xEE\xE9 \xB8";  // "Герой ё"
+  ASSERT_TRUE(desktop.SetWindowText(window.handle(), title));
+  EXPECT_EQ(desktop.WindowText(window.handle()), title);
+  wchar_t wide[32] = {};
+  ::GetWindowTextW(window.hwnd(), wide, 32);
+  EXPECT_EQ(std::wstring(wide), L"\x0413\x0435\x0440\x043E\x0439 \x0451");
+  EXPECT_EQ(desktop.FindWindow(testing::TestClass(), title), window.handle());
+
+  ASSERT_TRUE(desktop.PostMessage(window.handle(), platform::wm::kChar, 0xE0, 1));  // "а"
+  testing::PumpMessages();
+  EXPECT_EQ(window.ReceivedOf(WM_CHAR), (std::vector<Received>{{WM_CHAR, 0xE0, 1}}));
+}
+
 TEST_F(Win32Windows, RectanglesAndPointConversion) {
   TestWindow window(testing::TestClass(), "Kestrix rects", 110, 90, 320, 240);
   Rect outer, client;
