@@ -18,6 +18,9 @@ namespace {
 constexpr UINT kPrintClientOnly = 0x1;   // PW_CLIENTONLY
 constexpr UINT kPrintFullContent = 0x2;  // PW_RENDERFULLCONTENT (Windows 8.1 and later)
 constexpr uint32_t kOpaque = 0xFF000000u;
+// What the canvas holds before a window prints itself. GDI writes 0 into the unused byte,
+// so a canvas still entirely of this value was never painted.
+constexpr uint32_t kUnpainted = 0x5AA5C33Cu;
 
 Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -40,6 +43,17 @@ class DibCanvas {
         selection_(dc_.get(), bitmap_.get()) {}
   bool ok() const { return dc_.get() && bitmap_.get() && bits_ && selection_.ok(); }
   HDC dc() const { return dc_.get(); }
+
+  void FillUnpainted() {
+    auto* pixels = static_cast<uint32_t*>(bits_);
+    std::fill(pixels, pixels + static_cast<size_t>(width_) * height_, kUnpainted);
+  }
+  bool Painted() const {
+    ::GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits_);
+    return std::any_of(pixels, pixels + static_cast<size_t>(width_) * height_,
+                       [](uint32_t p) { return p != kUnpainted; });
+  }
 
   // Copies area (in canvas coordinates) out, every pixel made opaque.
   void CopyTo(const Rect& area, Image& image) const {
@@ -100,9 +114,34 @@ bool Win32Desktop::CaptureScreen(const Rect& screen, Image& image) {
   return true;
 }
 
-// The window paints its whole client area into our bitmap (PrintWindow), so covered parts
-// come out as the window would draw them; the part of the rectangle inside the client
-// area is kept.
+namespace {
+
+// The window paints its whole client area into the canvas, so covered parts come out as
+// the window would draw them. Systems before Windows 8.1 refuse the full-content flag and
+// get the plain call. A call that reports success yet paints nothing fails too (Wine's
+// PrintWindow asks the window to paint into a device context, which a window of another
+// process cannot reach).
+bool PrintInto(HWND hwnd, DibCanvas& canvas) {
+  canvas.FillUnpainted();
+  if (!::PrintWindow(hwnd, canvas.dc(), kPrintClientOnly | kPrintFullContent) &&
+      !::PrintWindow(hwnd, canvas.dc(), kPrintClientOnly)) {
+    return false;
+  }
+  return canvas.Painted();
+}
+
+// The client area as it is on the screen: what covers the window shows too, so this
+// serves only where the window cannot print itself, and only while it is shown.
+bool CopyFromScreen(HWND hwnd, DibCanvas& canvas, const Rect& size) {
+  if (!::IsWindowVisible(hwnd) || ::IsIconic(hwnd)) return false;
+  WindowDc source(hwnd);
+  return source.get() && ::BitBlt(canvas.dc(), 0, 0, size.Width(), size.Height(), source.get(), 0,
+                                  0, SRCCOPY | CAPTUREBLT);
+}
+
+}  // namespace
+
+// The part of the rectangle inside the client area is kept.
 bool Win32Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image& image) {
   image = Image{};
   Rect size;
@@ -114,11 +153,7 @@ bool Win32Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image&
   DibCanvas canvas(screen.get(), size.Width(), size.Height());
   if (!canvas.ok()) return false;
   HWND h = ToHwnd(hwnd);
-  // Systems before Windows 8.1 refuse the full-content flag; they get the plain call.
-  if (!::PrintWindow(h, canvas.dc(), kPrintClientOnly | kPrintFullContent) &&
-      !::PrintWindow(h, canvas.dc(), kPrintClientOnly)) {
-    return false;
-  }
+  if (!PrintInto(h, canvas) && !CopyFromScreen(h, canvas, size)) return false;
   canvas.CopyTo(area, image);
   return true;
 }

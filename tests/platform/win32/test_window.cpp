@@ -27,26 +27,21 @@ void Paint(HDC dc, HWND hwnd) {
   ::DeleteObject(box);
 }
 
-void RegisterClasses() {
-  static const bool registered = [] {
-    for (const std::string* name : {&TestClass(), &OtherClass()}) {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = DefWindowProcA;
-      wc.hInstance = ::GetModuleHandleA(nullptr);
-      wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-      wc.lpszClassName = name->c_str();
-      ::RegisterClassA(&wc);
-    }
-    return true;
-  }();
-  (void)registered;
+// Registered on first use; a second registration fails harmlessly.
+void RegisterClassOnce(const std::string& name) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = name.c_str();
+  ::RegisterClassA(&wc);
 }
 
 }  // namespace
 
 TestWindow::TestWindow(const std::string& className, const char* title, int x, int y, int width,
                        int height, HWND owner) {
-  RegisterClasses();
+  RegisterClassOnce(className);
   hwnd_ = ::CreateWindowExA(0, className.c_str(), title, WS_OVERLAPPEDWINDOW, x, y, width, height,
                             owner, nullptr, ::GetModuleHandleA(nullptr), nullptr);
   ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/win32/scoped_handles.h"
 #include "platform/win32/win32_desktop.h"
+#include "test_window.h"
 
 namespace kestrix::win32 {
 namespace {
@@ -108,6 +110,51 @@ TEST(Win32Child, DISABLED_RunsInTheFolderGiven) {
   ::GetCurrentDirectoryA(MAX_PATH, folder);
   EXPECT_TRUE(SameText(folder, "C:\\windows")) << folder;
   SignalReadyAndWait();
+}
+
+// What the game window of a child received, where the parent reads it with ReadMemory; the
+// parent finds it through a window property and writes the marker with WriteMemory.
+constexpr char kGameClass[] = "Ultima Online";
+constexpr char kSharedProperty[] = "Kestrix.Test.Shared";
+constexpr UINT kQuitMessage = WM_APP + 2;
+constexpr UINT kWatched[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR};
+
+struct SharedRecord {
+  int32_t count = 0;
+  testing::Received received[8] = {};
+  char marker[16] = "Welcome";
+};
+
+void CopyReceived(const testing::TestWindow& window, SharedRecord& shared) {
+  std::vector<testing::Received> all;
+  for (UINT message : kWatched) {
+    for (const auto& r : window.ReceivedOf(message)) all.push_back(r);
+  }
+  int32_t n = std::min<int32_t>(static_cast<int32_t>(all.size()), 8);
+  std::copy(all.begin(), all.begin() + n, shared.received);
+  shared.count = n;
+}
+
+TEST(Win32Child, DISABLED_ServesAGameWindow) {
+  static SharedRecord shared;
+  testing::TestWindow window(kGameClass, "Ultima Online - Kestrix", 120, 80, 400, 300);
+  ::SetPropA(window.hwnd(), kSharedProperty, &shared);
+  UniqueHandle ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEvent().c_str()));
+  ASSERT_TRUE(ready);
+  ::SetEvent(ready.get());
+  DWORD start = ::GetTickCount();
+  bool quit = false;
+  while (!quit && ::GetTickCount() - start < kChildTimeoutMs) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == kQuitMessage) quit = true;
+      ::DispatchMessageA(&msg);
+    }
+    CopyReceived(window, shared);
+  }
+  EXPECT_TRUE(quit);
+  EXPECT_STREQ(shared.marker, "Written");
 }
 
 class Win32Processes : public ::testing::Test {
@@ -209,6 +256,65 @@ TEST_F(Win32Processes, ATerminatedHolderLeavesTheLockFree) {
   EXPECT_EQ(child.WaitExit(), 7u);
   EXPECT_NE(desktop.TryLockNamed(ChildLockName()), nullptr);
   EXPECT_FALSE(desktop.TerminateProcess(nullptr, 0));
+}
+
+// The game client's case: a window of class "Ultima Online" in another process, clicked and
+// typed into by posted messages, captured, and its process's memory read and written.
+TEST_F(Win32Processes, AGameWindowInAnotherProcess) {
+  Child child(desktop, "ServesAGameWindow");
+  ASSERT_TRUE(child.started.started);
+  ASSERT_TRUE(child.WaitReady());
+  platform::Hwnd game = desktop.FindWindow(std::string(kGameClass), std::nullopt);
+  ASSERT_NE(game, 0u);
+  EXPECT_EQ(desktop.WindowText(game), "Ultima Online - Kestrix");
+  const uint32_t pid = desktop.WindowProcessId(game);
+  EXPECT_EQ(pid, child.started.pid);
+  auto process = desktop.OpenProcess(
+      access::kVmRead | access::kVmWrite | access::kVmOperation | access::kQueryInformation, pid);
+  ASSERT_NE(process, nullptr);
+
+  const int64_t point = 30 * 65536 + 40;
+  desktop.PostMessage(game, platform::wm::kLButtonDown, 1, point);
+  desktop.PostMessage2(game, platform::wm::kLButtonUp, 0, point);
+  desktop.PostMessage(game, platform::wm::kKeyDown, 0x48, 0x00230001);
+  desktop.PostMessage(game, platform::wm::kChar, 'h', 0x00230001);
+
+  const auto address = reinterpret_cast<uintptr_t>(::GetPropA(ToHwnd(game), kSharedProperty));
+  ASSERT_NE(address, 0u);
+  SharedRecord seen;
+  auto readRecord = [&] {
+    return desktop.ReadMemory(process, address, &seen, sizeof seen, nullptr);
+  };
+  EXPECT_TRUE(testing::PumpUntil([&] { return readRecord() && seen.count == 4; }));
+  using testing::Received;
+  std::vector<Received> received(seen.received, seen.received + seen.count);
+  EXPECT_EQ(received, (std::vector<Received>{{WM_LBUTTONDOWN, 1, point},
+                                             {WM_LBUTTONUP, 0, point},
+                                             {WM_KEYDOWN, 0x48, 0x00230001},
+                                             {WM_CHAR, 'h', 0x00230001}}));
+  EXPECT_STREQ(seen.marker, "Welcome");
+
+  // Under Wine a window of another process is copied from the screen, where it appears
+  // once the X server has drawn it.
+  platform::Image image;
+  EXPECT_TRUE(testing::PumpUntil([&] {
+    return desktop.CaptureWindow(game, {0, 0, 20, 20}, image) &&
+           image.At(1, 1) == platform::ColorToBgra(testing::kFillColor);
+  }));
+  ASSERT_EQ(image.width, 20);
+  EXPECT_EQ(image.At(6, 6), platform::ColorToBgra(testing::kBoxColor));
+
+  std::vector<platform::ModuleInfo> modules = desktop.Modules(process);
+  const std::string exe = BaseName(OwnExePath());
+  EXPECT_TRUE(
+      std::any_of(modules.begin(), modules.end(), [&](auto& m) { return SameText(m.name, exe); }));
+  EXPECT_EQ(desktop.ProcessBits(process), 64);
+
+  const char written[] = "Written";
+  ASSERT_TRUE(desktop.WriteMemory(process, address + offsetof(SharedRecord, marker), written,
+                                  sizeof written, nullptr));
+  desktop.PostMessage(game, kQuitMessage, 0, 0);
+  EXPECT_EQ(child.WaitExit(), 0u);
 }
 
 }  // namespace

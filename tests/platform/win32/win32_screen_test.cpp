@@ -50,6 +50,20 @@ TEST_F(Win32Screen, WindowCaptureKeepsThePartInsideTheClientArea) {
   EXPECT_TRUE(image.pixels.empty());
 }
 
+// A hidden window that draws nothing when asked to print itself has no picture to give:
+// the capture fails rather than answering the canvas's unpainted pixels.
+TEST_F(Win32Screen, AWindowThatPaintsNothingIsNotCaptured) {
+  TestWindow registered(testing::OtherClass(), "Kestrix registers the class", 0, 0, 50, 50);
+  HWND blank =
+      ::CreateWindowExA(0, testing::OtherClass().c_str(), "Kestrix blank", WS_OVERLAPPEDWINDOW, 100,
+                        100, 200, 150, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(blank, nullptr);
+  Image image;
+  EXPECT_FALSE(desktop.CaptureWindow(FromHwnd(blank), {0, 0, 20, 20}, image));
+  EXPECT_TRUE(image.pixels.empty());
+  ::DestroyWindow(blank);
+}
+
 // The screen shows the window once the X server has drawn it: polled, not slept for.
 TEST_F(Win32Screen, ScreenCaptureAndPixelShowTheWindowOnTop) {
   TestWindow window(testing::TestClass(), "Kestrix on screen", 100, 100, 300, 200);
