@@ -258,6 +258,27 @@ TEST_F(Win32Processes, ATerminatedHolderLeavesTheLockFree) {
   EXPECT_FALSE(desktop.TerminateProcess(nullptr, 0));
 }
 
+std::string IdleChildPath() {
+  std::string own = OwnExePath();
+  return own.substr(0, own.find_last_of("\\/") + 1) + "kestrix_win32_idle_child.exe";
+}
+
+// A windowed program is idle once it waits for messages, busy before.
+TEST_F(Win32Processes, WaitForInputIdleSeesAWindowedChildBusyThenIdle) {
+  const std::string go = "Kestrix.Test.Go." + std::to_string(::GetCurrentProcessId());
+  UniqueHandle goEvent(::CreateEventA(nullptr, TRUE, FALSE, go.c_str()));
+  platform::StartedProcess started =
+      desktop.StartProcess("\"" + IdleChildPath() + "\" " + go, "", SW_SHOW);
+  ASSERT_TRUE(started.started) << started.errorCode;
+  auto process = desktop.OpenProcess(
+      access::kQueryInformation | access::kSynchronize | access::kTerminate, started.pid);
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(desktop.WaitForInputIdle(process, 100), platform::kWaitTimeout);
+  ::SetEvent(goEvent.get());
+  EXPECT_EQ(desktop.WaitForInputIdle(process, kChildTimeoutMs), platform::kWaitIdle);
+  EXPECT_TRUE(desktop.TerminateProcess(process, 0));
+}
+
 // The game client's case: a window of class "Ultima Online" in another process, clicked and
 // typed into by posted messages, captured, and its process's memory read and written.
 TEST_F(Win32Processes, AGameWindowInAnotherProcess) {
