@@ -59,12 +59,14 @@ std::string Win32Desktop::ActiveLayout() {
   return id;
 }
 
-// Only a layout identifier (eight hexadecimal digits) reaches LoadKeyboardLayoutA.
+// Only a layout identifier (eight hexadecimal digits) reaches LoadKeyboardLayoutA. The
+// switch counts as done when the thread's layout is then the one asked for: a system may
+// hand back another layout than the one named (Wine's X11 driver keeps the X server's).
 bool Win32Desktop::ActivateLayout(const std::string& id) {
   if (!IsLayoutId(id)) return false;
   HKL layout = ::LoadKeyboardLayoutA(id.c_str(), KLF_ACTIVATE);
-  if (!layout) return false;
-  return ::ActivateKeyboardLayout(layout, 0) != nullptr;
+  if (!layout || !::ActivateKeyboardLayout(layout, 0)) return false;
+  return _stricmp(ActiveLayout().c_str(), id.c_str()) == 0;
 }
 
 int16_t Win32Desktop::VkKeyScan(char c) {

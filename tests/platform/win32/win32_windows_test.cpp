@@ -151,8 +151,13 @@ TEST_F(Win32Windows, CursorAndKeyboardLayout) {
   ASSERT_TRUE(desktop.SetCursorPos(57, 61));
   EXPECT_TRUE(testing::PumpUntil([&] { return desktop.GetCursorPos() == Point{57, 61}; }));
 
-  ASSERT_TRUE(desktop.ActivateLayout("00000409"));
-  EXPECT_EQ(desktop.ActiveLayout(), "00000409");
+  // The layout in use can always be activated; another one only where the system can
+  // switch to it (not Wine's X11 driver), and the answer says which happened.
+  const std::string current = desktop.ActiveLayout();
+  ASSERT_EQ(current.size(), 8u);
+  EXPECT_TRUE(desktop.ActivateLayout(current));
+  const std::string other = current == "00000409" ? "00000419" : "00000409";
+  EXPECT_EQ(desktop.ActivateLayout(other), desktop.ActiveLayout() == other);
   for (const char* bad : {"", "409", "0000040G", "00000409\\..", "000004090"}) {
     EXPECT_FALSE(desktop.ActivateLayout(bad)) << bad;
   }
