@@ -18,9 +18,10 @@ if(KESTRIX_BUILD_TESTS)
   include(GoogleTest)
   # As tests/CMakeLists.txt's helper, except that tests are listed when CTest runs (under
   # Wine), not while building. Windows programs link their runtime statically, so they
-  # run in a Wine prefix without copying DLLs beside them.
+  # run in a Wine prefix without copying DLLs beside them. DESKTOP: the tests share the
+  # one desktop (z-order, foreground, screen) and run one at a time.
   function(kestrix_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "DESKTOP" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_link_options(${name} PRIVATE -static)
@@ -31,8 +32,12 @@ if(KESTRIX_BUILD_TESTS)
     if(NOT labels)
       set(labels unit)
     endif()
+    set(lock "")
+    if(T_DESKTOP)
+      set(lock RESOURCE_LOCK desktop)
+    endif()
     gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 120)
+      PROPERTIES LABELS "${labels}" ${lock} DISCOVERY_TIMEOUT 120)
   endfunction()
 
   add_subdirectory(tests/base)

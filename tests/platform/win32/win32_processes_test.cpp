@@ -137,7 +137,10 @@ void CopyReceived(const testing::TestWindow& window, SharedRecord& shared) {
 
 TEST(Win32Child, DISABLED_ServesAGameWindow) {
   static SharedRecord shared;
-  testing::TestWindow window(kGameClass, "Ultima Online - Kestrix", 120, 80, 400, 300);
+  // Away from the other tests' windows, and above them: the parent may capture it from
+  // the screen.
+  testing::TestWindow window(kGameClass, "Ultima Online - Kestrix", 800, 600, 400, 300);
+  ::SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   ::SetPropA(window.hwnd(), kSharedProperty, &shared);
   UniqueHandle ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEvent().c_str()));
   ASSERT_TRUE(ready);

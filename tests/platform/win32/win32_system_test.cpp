@@ -16,12 +16,20 @@ constexpr char kTestKey[] = "Software\\Kestrix-test";
 
 class Win32System : public ::testing::Test {
  protected:
-  void TearDown() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey); }
+  // Each test program has its own key below the test key, which goes when it is empty
+  // (other test programs run at the same time).
+  void TearDown() override {
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, OwnKey().c_str());
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, kTestKey);
+  }
+  static std::string OwnKey() {
+    return std::string(kTestKey) + "\\" + std::to_string(::GetCurrentProcessId());
+  }
   Win32Desktop desktop;
 };
 
 TEST_F(Win32System, RegistryRoundTripUnderTheCurrentUser) {
-  std::string key = std::string(kTestKey) + "\\" + std::to_string(::GetCurrentProcessId());
+  const std::string key = OwnKey();
   EXPECT_EQ(desktop.RegistryRead(RegistryRoot::CurrentUser, key, "*x"), std::nullopt);
   ASSERT_TRUE(desktop.RegistryWrite(RegistryRoot::CurrentUser, key, "*x", "1"));
   ASSERT_TRUE(desktop.RegistryWrite(RegistryRoot::CurrentUser, key, "empty", ""));
@@ -37,6 +45,19 @@ TEST_F(Win32System, RegistryRoundTripUnderTheCurrentUser) {
                    sizeof number);
   ::RegCloseKey(opened);
   EXPECT_EQ(desktop.RegistryRead(RegistryRoot::CurrentUser, key, "number"), "4000000000");
+}
+
+TEST_F(Win32System, MachineValuesAreReadAndMissingOnesAreNot) {
+  EXPECT_TRUE(desktop
+                  .RegistryRead(RegistryRoot::LocalMachine,
+                                "Software\\Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion")
+                  .has_value());
+  EXPECT_EQ(desktop.RegistryRead(RegistryRoot::LocalMachine, "Software\\Kestrix-none", "x"),
+            std::nullopt);
+}
+
+TEST_F(Win32System, AMissingSoundFileIsNotPlayed) {
+  EXPECT_FALSE(desktop.PlaySoundFile("C:\\no-such-folder\\none.wav"));
 }
 
 TEST_F(Win32System, ClipboardRoundTripIsCodePage1251WithUnicodeBeside) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/win32/win32_desktop.h"
 #include "test_window.h"
@@ -100,10 +101,12 @@ TEST_F(Win32Windows, TextCrossesInCodePage1251) {
 }
 
 TEST_F(Win32Windows, RectanglesAndPointConversion) {
-  TestWindow window(testing::TestClass(), "Kestrix rects", 110, 90, 320, 240);
+  // Away from the other tests' windows (CTest runs them at once on one screen), and above.
+  TestWindow window(testing::TestClass(), "Kestrix rects", 700, 90, 320, 240);
+  ::SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   Rect outer, client;
   ASSERT_TRUE(desktop.GetWindowRect(window.handle(), outer));
-  EXPECT_EQ(outer, (Rect{110, 90, 430, 330}));
+  EXPECT_EQ(outer, (Rect{700, 90, 1020, 330}));
   ASSERT_TRUE(desktop.GetClientRect(window.handle(), client));
   RECT expected{0, 0, 0, 0};
   ::AdjustWindowRect(&expected, WS_OVERLAPPEDWINDOW, FALSE);  // the frame around the client
@@ -112,7 +115,7 @@ TEST_F(Win32Windows, RectanglesAndPointConversion) {
 
   Point p{10, 20};
   ASSERT_TRUE(desktop.ClientToScreen(window.handle(), p));
-  EXPECT_EQ(p, (Point{110 - expected.left + 10, 90 - expected.top + 20}));
+  EXPECT_EQ(p, (Point{700 - expected.left + 10, 90 - expected.top + 20}));
   ASSERT_TRUE(desktop.ScreenToClient(window.handle(), p));
   EXPECT_EQ(p, (Point{10, 20}));
   EXPECT_FALSE(desktop.ClientToScreen(0, p));
@@ -141,6 +144,26 @@ TEST_F(Win32Windows, PostedMouseAndKeyMessagesArriveAsPosted) {
   EXPECT_FALSE(desktop.PostMessage(0x7FFF0000, platform::wm::kKeyDown, 0x41, 0));
 }
 
+TEST_F(Win32Windows, MovesSizesAndBringsWindowsToTheFront) {
+  TestWindow first(testing::TestClass(), "Kestrix moved", 100, 100, 300, 200);
+  TestWindow second(testing::TestClass(), "Kestrix front", 150, 150, 300, 200);
+  ASSERT_TRUE(desktop.SetWindowPos(first.handle(), platform::swp::kTop, 200, 210, 250, 150,
+                                   platform::swp::kNoZOrder));
+  Rect moved;
+  ASSERT_TRUE(desktop.GetWindowRect(first.handle(), moved));
+  EXPECT_EQ(moved, (Rect{200, 210, 450, 360}));
+
+  // Asked again while polling: a window that another test program shows meanwhile takes
+  // the foreground from us.
+  for (const TestWindow* w : {&first, &second}) {
+    EXPECT_TRUE(testing::PumpUntil([&] {
+      return desktop.SetForegroundWindow(w->handle()) &&
+             desktop.GetForegroundWindow() == w->handle();
+    }));
+  }
+  EXPECT_FALSE(desktop.SetWindowPos(0x7FFF0000, platform::swp::kTop, 0, 0, 1, 1, 0));
+}
+
 TEST_F(Win32Windows, SentMessagesAnswerWithTheWindowsResult) {
   TestWindow window(testing::TestClass(), "Kestrix sends", 100, 100, 300, 200);
   EXPECT_EQ(desktop.SendMessage(window.handle(), testing::kSumMessage, 40, 2), 42);
@@ -161,6 +184,19 @@ TEST_F(Win32Windows, CursorAndKeyboardLayout) {
   for (const char* bad : {"", "409", "0000040G", "00000409\\..", "000004090"}) {
     EXPECT_FALSE(desktop.ActivateLayout(bad)) << bad;
   }
+  // Injected input: an absolute move lands where asked (in 65536ths of the screen), a key
+  // held down shows in the key state until released.
+  const Rect screen = desktop.ScreenRect();
+  desktop.MouseEvent(0x8001, 200 * 65536 / screen.Width(), 100 * 65536 / screen.Height(), 0);
+  EXPECT_TRUE(testing::PumpUntil([&] {
+    Point p = desktop.GetCursorPos();
+    return std::abs(p.x - 200) <= 1 && std::abs(p.y - 100) <= 1;
+  }));
+  desktop.KeyEvent(VK_F13, 0, 0);
+  EXPECT_TRUE(testing::PumpUntil([&] { return (desktop.GetAsyncKeyState(VK_F13) & 0x8000) != 0; }));
+  desktop.KeyEvent(VK_F13, 0, KEYEVENTF_KEYUP);
+  EXPECT_TRUE(testing::PumpUntil([&] { return (desktop.GetAsyncKeyState(VK_F13) & 0x8000) == 0; }));
+
   EXPECT_EQ(desktop.VkKeyScan('a'), 0x41);
   EXPECT_EQ(desktop.VkKeyScan('A'), 0x141);          // shift in the high byte
   EXPECT_EQ(desktop.MapVirtualKey(0x41, 0), 0x1Eu);  // virtual key to scan code
