@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/win32/scoped_handles.h"
 #include "platform/win32/win32_desktop.h"
@@ -220,6 +221,16 @@ TEST_F(Win32Processes, ModulesAndProcessesIncludeThisProgram) {
   }));
   EXPECT_TRUE(desktop.Modules(nullptr).empty());
   EXPECT_EQ(desktop.WaitForInputIdle(nullptr, 0), platform::kWaitFailed);
+}
+
+TEST_F(Win32Processes, SetsTheCallingThreadsPriority) {
+  std::thread([&] {
+    EXPECT_TRUE(desktop.SetThreadPriority(platform::priority::kHighest));
+    EXPECT_EQ(::GetThreadPriority(::GetCurrentThread()), THREAD_PRIORITY_HIGHEST);
+    EXPECT_TRUE(desktop.SetThreadPriority(platform::priority::kLowest));
+    EXPECT_EQ(::GetThreadPriority(::GetCurrentThread()), THREAD_PRIORITY_LOWEST);
+    EXPECT_FALSE(desktop.SetThreadPriority(99));
+  }).join();
 }
 
 TEST_F(Win32Processes, StartsAChildInTheFolderGiven) {
