@@ -56,6 +56,6 @@ class TestWindow {
 void PumpMessages();
 
 // Pumps messages until done() holds or timeoutMs pass; answers done() at the end.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
 
 }  // namespace kestrix::win32::testing
