@@ -1,10 +1,11 @@
 # make run   - install what is missing, build, start Kestrix
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (optimised build)
+# make test-win32 - cross-build for Windows and run its tests under Wine
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-dev test-tsan bench clean
+.PHONY: all deps build run test test-dev test-tsan test-win32 bench clean
 
 all: build
 
@@ -37,6 +38,13 @@ test-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan
+
+# Not part of `make test`: it needs MinGW-w64 and Wine, which `deps` does not install.
+test-win32:
+	@scripts/install-deps --win32
+	cmake --preset mingw64
+	cmake --build --preset mingw64 -j $(JOBS)
+	scripts/test-win32
 
 bench:
 	@scripts/install-deps --bench

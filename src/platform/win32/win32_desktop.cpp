@@ -1,0 +1,25 @@
+#include "platform/win32/win32_desktop.h"
+
+#include "base/clock.h"
+
+namespace kestrix::win32 {
+
+namespace {
+
+// One set for the whole process: two desktops of one process must exclude each other as
+// two processes do.
+std::shared_ptr<HeldLockNames> ProcessHeldLocks() {
+  static const auto held = std::make_shared<HeldLockNames>();
+  return held;
+}
+
+}  // namespace
+
+Win32Desktop::Win32Desktop() : heldLocks_(ProcessHeldLocks()) {}
+
+// Tick counts and waits run on the machine's monotonic clock.
+Clock& Win32Desktop::clock() {
+  return SystemClock();
+}
+
+}  // namespace kestrix::win32
