@@ -18,6 +18,7 @@
 #include "platform/sim/trace_writer.h"
 #include "window/game_client.h"
 #ifdef KESTRIX_HAVE_X11
+#include "platform/posix/linux_processes.h"
 #include "platform/x11/x11_backend.h"
 #endif
 
@@ -54,15 +55,15 @@ std::unique_ptr<kestrix::platform::Desktop> MakeSimDesktop(const CliOptions& opt
 }
 
 #ifdef KESTRIX_HAVE_X11
-// Process services are not part of the X11 desktop yet: its process calls fail.
-kestrix::x11::NoProcessServices noProcesses;
+// The real desktop's processes: memory from /proc, programs started without a shell.
+kestrix::posix::LinuxProcessServices linuxProcesses;
 
 std::unique_ptr<kestrix::platform::Desktop> MakeX11Desktop(const CliOptions& options,
                                                            std::string& error) {
   kestrix::x11::X11Options x11;
   x11.clientXClass = options.clientXClass;
   x11.clientClass = std::string(kestrix::client::kWindowClass);
-  return kestrix::x11::OpenX11Desktop(x11, noProcesses, kestrix::SystemClock(), error);
+  return kestrix::x11::OpenX11Desktop(x11, linuxProcesses, kestrix::SystemClock(), error);
 }
 #endif
 

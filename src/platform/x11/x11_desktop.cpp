@@ -60,23 +60,6 @@ std::unique_ptr<platform::Desktop> OpenX11Desktop(const X11Options& options,
   return X11Desktop::Open(options, processes, clock, error);
 }
 
-bool NoProcessServices::ReadMemory(const platform::ProcessRef&, uint64_t, void*, size_t,
-                                   size_t* done) {
-  if (done) *done = 0;
-  return false;
-}
-
-bool NoProcessServices::WriteMemory(const platform::ProcessRef&, uint64_t, const void*, size_t,
-                                    size_t* done) {
-  if (done) *done = 0;
-  return false;
-}
-
-platform::StartedProcess NoProcessServices::StartProcess(const std::string&, const std::string&,
-                                                         int) {
-  return platform::StartedProcess{false, 0, 50};  // ERROR_NOT_SUPPORTED
-}
-
 X11Desktop::X11Desktop(Display* display, const X11Options& options,
                        platform::ProcessServices& processes, Clock& clock)
     : display_(display),
@@ -167,5 +150,9 @@ bool X11Desktop::TerminateProcess(const platform::ProcessRef& process, uint32_t 
 bool X11Desktop::SetThreadPriority(int priority) {
   return processes_.SetThreadPriority(priority);
 }
+uint32_t X11Desktop::WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) {
+  return processes_.WaitForProcessEnd(pid, timeoutMs, exitCode);
+}
+uint32_t X11Desktop::CurrentProcessId() { return processes_.CurrentProcessId(); }
 
 }  // namespace kestrix::x11

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "no_process_services.h"
 #include "platform/x11/x11_desktop.h"
 
 namespace kestrix::x11::testing {
