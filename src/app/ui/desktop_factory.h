@@ -1,6 +1,7 @@
 #pragma once
-// The desktop the program's runners act on. The one place that chooses it, so that a
-// real back-end can take over from the simulated one.
+// The desktop the program's runners act on, chosen in this one place: the real X11
+// desktop when the program runs on a display and no scenario is named, else the
+// simulated one.
 #include <memory>
 #include <string>
 
@@ -8,7 +9,8 @@
 
 namespace kestrix::ui {
 
-// scenario: a JSON scenario file for the simulated desktop, or empty for an empty one.
+// scenario: a JSON scenario file for the simulated desktop; empty: the real desktop, or an
+// empty simulated one where there is none.
 // Nothing, with error set, when the scenario cannot be read.
 std::unique_ptr<platform::Desktop> MakeProgramDesktop(const std::string& scenario,
                                                       std::string& error);
