@@ -88,7 +88,8 @@ class UiTest : public ::testing::Test {
                          settings,
                          features,
                          [this](const BoxRequest& box) { return Answer(box); },
-                         [this](const std::string&) { return NextFile(); }};
+                         [this](const std::string&) { return NextFile(); },
+                         {}};
     window = std::make_unique<TfmMain>(std::move(setup));
     window->show();
     Find<QLineEdit>("edPause")->setText("0");

@@ -6,8 +6,10 @@
 #include <iostream>
 
 #include "app/runner_services.h"
+#include "app/settings_apply.h"
 #include "app/ui/desktop_factory.h"
 #include "app/ui/main_window.h"
+#include "app/ui/settings_hooks.h"
 #include "app/ui/text_convert.h"
 
 namespace {
@@ -46,9 +48,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   kestrix::RunnerServices services;
+  // The program's folder is the executable's, with its closing separator.
   std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/";
+  std::string executable = kestrix::ProgramExecutablePath();
+  if (executable.empty()) {
+    executable = kestrix::ui::ToCp1251(QCoreApplication::applicationFilePath());
+  }
+  // Problems in the settings file go to standard error until the log window exists.
+  kestrix::ui::IniSettingsHooks settings;
   kestrix::ui::TfmMain window(kestrix::ui::TfmMain::Setup{
-      *desktop, services, folder, parameters, nullptr, nullptr, {}, {}});
+      *desktop, services, folder, parameters, &settings, nullptr, {}, {}, executable});
   window.show();
   window.AfterCreate();
   return app.exec();

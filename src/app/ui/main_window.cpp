@@ -51,6 +51,7 @@ TfmMain::TfmMain(Setup setup)
   setObjectName("fmMain");
   setAcceptDrops(true);
   startup_ = ParseCommandLine(setup.parameters);
+  runnerOptions_.SetExecutablePath(std::move(setup.executablePath));
   FormCreate();
 }
 
@@ -69,7 +70,8 @@ void TfmMain::FormCreate() {
   ApplyCommandLine();
   if (eSUO_->text().isEmpty()) ReadClientPathFromRegistry();
   if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
-  runnerOptions_.SetProgramFolder(programFolder_);
+  // Runners hold names in 1251, the folder among them.
+  runnerOptions_.SetProgramFolder(Utf8ToCp1251(programFolder_));
 
   host_ = std::make_unique<QtRunnerHost>(this, *this);
   environment_ = std::make_unique<RunnerEnvironment>(

@@ -81,6 +81,8 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
     std::function<std::optional<int>(const BoxRequest&)> boxHook;
     // Answers the file dialogs with a 1251 path, or nothing for Cancel (tests).
     std::function<std::optional<std::string>(const std::string& title)> fileDialogHook;
+    // This program's own file in 1251, as exefilename reports it; empty when unknown.
+    std::string executablePath;
   };
 
   explicit TfmMain(Setup setup);
@@ -149,6 +151,11 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   std::vector<int> TabNumbers() const;
   ScriptEditor& editor() { return *editor_; }
   QtRunnerHost& host() { return *host_; }
+  // What the settings file sets beside the options above.
+  MouseOptions& mouseOptions() { return services_.mouse; }
+  void SetPauseText(const std::string& text);  // edPause of the selected tab
+  void SelectTabAt(int index) { SelectTab(index); }
+  int SelectedIndex() const;
 
   // MainControls.
   std::vector<std::string> EditorLines() override { return editor_->Lines(); }
@@ -184,6 +191,9 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   std::function<void()> StepOpenPrompt(const PromptRequest& request,
                                        std::function<void(PromptAnswer)> closed) override;
   std::vector<std::string> StepTabCaptions() override;
+  void StepShowLoadedScript(TScanThread& caller, int number, const std::string& path,
+                            const std::vector<std::string>& lines) override;
+  void StepCloseMainWindow() override;
 
   // A box on the interface thread that waits for its answer.
   int AskBox(const BoxRequest& request);

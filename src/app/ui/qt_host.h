@@ -43,6 +43,11 @@ class InterfaceSteps {
   virtual std::function<void()> StepOpenPrompt(const PromptRequest& request,
                                                std::function<void(PromptAnswer)> closed) = 0;
   virtual std::vector<std::string> StepTabCaptions() = 0;
+  // load_script: shows (or adds) the tab of script `number` with the lines of `path`.
+  virtual void StepShowLoadedScript(TScanThread& caller, int number, const std::string& path,
+                                    const std::vector<std::string>& lines) = 0;
+  // exit: closes the main window as the user would.
+  virtual void StepCloseMainWindow() = 0;
 };
 
 class QtRunnerHost : public RunnerHost {
@@ -102,6 +107,13 @@ class QtRunnerHost : public RunnerHost {
   void OpenLogWindow(TScanThread&, const LogBounds&) override {}
   void CloseLogWindow(TScanThread&) override {}
   std::optional<std::vector<std::string>> ScriptTabCaptions(TScanThread&) override;
+  void ShowLoadedScript(TScanThread& caller, int number, const std::string& path,
+                        const std::vector<std::string>& lines) override {
+    Run([&] { steps_.StepShowLoadedScript(caller, number, path, lines); });
+  }
+  // Returns at once: the close runs later on the interface thread, and ends this runner
+  // among the others.
+  void CloseMainWindow(TScanThread&) override;
 
  private:
   struct BoxWait {

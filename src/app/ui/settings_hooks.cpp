@@ -1,0 +1,218 @@
+#include "app/ui/settings_hooks.h"
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/settings_apply.h"
+#include "app/ui/main_window.h"
+#include "base/cp1251.h"
+#include "base/message_catalog.h"
+
+namespace kestrix::ui {
+
+namespace {
+
+constexpr int kRememberMainWindow = 4;  // bit of SaveWinPosition
+
+void ApplyMainOptions(const Settings& s, MainOptions& o) {
+  o.showRunningScripts = s.kestrix.showRuningScript;
+  o.showTabButtons = s.script.knopusechki;
+  o.showUnsavedScripts = s.kestrix.showUnsavedScripts;
+  o.showScriptNamesOnTabs = s.kestrix.showScriptNamesOnTabs;
+  o.showScriptFileNames = s.kestrix.showScriptNames;
+  o.showRunningOnTaskbar = s.kestrix.showRuningScriptOnTaskbar;
+  o.saveScriptsOnRun = s.script.saveScriptsOnRun;
+  o.saveScriptsOnExit = s.script.saveScriptsOnExit;
+  o.saveOnExit = s.kestrix.saveOnExit;
+  o.startMinimized = s.kestrix.startMinimized;
+}
+
+void CollectMainOptions(const MainOptions& o, Settings& s) {
+  s.kestrix.showRuningScript = o.showRunningScripts;
+  s.script.knopusechki = o.showTabButtons;
+  s.kestrix.showUnsavedScripts = o.showUnsavedScripts;
+  s.kestrix.showScriptNamesOnTabs = o.showScriptNamesOnTabs;
+  s.kestrix.showScriptNames = o.showScriptFileNames;
+  s.kestrix.showRuningScriptOnTaskbar = o.showRunningOnTaskbar;
+  s.script.saveScriptsOnRun = o.saveScriptsOnRun;
+  s.script.saveScriptsOnExit = o.saveScriptsOnExit;
+  s.kestrix.saveOnExit = o.saveOnExit;
+  s.kestrix.startMinimized = o.startMinimized;
+}
+
+void ApplyLanguage(int language) {
+  const std::string code = LanguageCodeFromSettings(language, UserLocaleName());
+  const int base = code.empty() ? -1 : MessageCatalog::BaseForCode(code);
+  if (base >= 0) MessageCatalog::SetLanguageBase(static_cast<uint16_t>(base));
+}
+
+void CheckWritten(IniWriteOutcome outcome, const std::filesystem::path& path) {
+  if (outcome == IniWriteOutcome::Failed || outcome == IniWriteOutcome::Refused) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFilePath(const TfmMain& window) {
+  if (!window.startup().settingsPath.empty()) {
+    return std::filesystem::path(Cp1251ToUtf8(window.startup().settingsPath));
+  }
+  return std::filesystem::path(window.settingsPath());
+}
+
+IniSettingsHooks::IniSettingsHooks(LogSink log) : log_(std::move(log)) {}
+
+void IniSettingsHooks::Log(const std::string& line) const {
+  if (log_) {
+    log_(line);
+  } else {
+    std::cerr << "kestrix: " << Cp1251ToUtf8(line) << '\n';
+  }
+}
+
+// A malformed value keeps its default and is reported; reading goes on.
+void IniSettingsHooks::LoadSettings(TfmMain& window) {
+  const std::filesystem::path path = SettingsFilePath(window);
+  SettingsFile file = LoadSettingsFile(path);
+  if (file.state == IniFileState::Unreadable) {
+    Log("Settings: cannot read " + Utf8ToCp1251(path.string()) +
+        "; the defaults are used and the file is left as it is.");
+  }
+  for (const SettingsProblem& problem : file.problems) Log(problem.Describe());
+  settings_ = std::move(file.settings);
+  ApplyToWindow(window);
+}
+
+void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
+  const KestrixSettings& k = settings_.kestrix;
+  ApplySettingsToRun(settings_, window.runnerOptions(), window.mouseOptions());
+  ApplyMainOptions(settings_, window.options());
+  ApplyLanguage(k.language);
+  if ((k.saveWinPosition & kRememberMainWindow) != 0 && k.top >= 0 && k.left >= 0) {
+    window.move(k.left, k.top);
+  }
+  if (k.scriptWidth > 0 && k.scriptHeight > 0) window.resize(k.scriptWidth, k.scriptHeight);
+  window.setAboutShownVersion(k.fl);
+  window.scriptTemplate() = settings_.scriptTemplate;
+  // New tabs and delays taken from file names start from the default delay.
+  window.setDefaultLineDelay(settings_.script.scriptDelayDef);
+  RestoreTabs(window);
+  if (window.PauseText().empty()) window.SetPauseText(settings_.script.scriptDelayDef);
+  window.recentFiles() = settings_.recentFiles;
+  window.RecentFilesChanged();
+}
+
+// Tab 0 is there already; the others are added in number order, the procedure file
+// last. Loading them does not touch the recent files while the window starts.
+void IniSettingsHooks::RestoreTabs(TfmMain& window) {
+  std::vector<RememberedScript> scripts = settings_.script.scripts;
+  std::sort(
+      scripts.begin(), scripts.end(),
+      [](const RememberedScript& a, const RememberedScript& b) { return a.number < b.number; });
+  for (const RememberedScript& script : scripts) {
+    if (script.fileName.empty()) continue;
+    if (script.number == 99) {
+      window.ShowProcedureTab();
+    } else if (script.number != 0 && !window.AddTab(script.number)) {
+      continue;
+    }
+    window.LoadScriptFile(script.fileName);
+    window.SetPauseText(script.lineDelay);
+  }
+  const int current = settings_.script.currentScript;
+  if (current >= 0 && current < static_cast<int>(window.TabNumbers().size())) {
+    window.SelectTabAt(current);
+  }
+}
+
+ScriptSettings IniSettingsHooks::ScriptListOf(TfmMain& window) const {
+  ScriptSettings script = settings_.script;
+  script.currentScript = window.SelectedIndex();
+  script.scripts.clear();
+  std::vector<int> numbers = window.TabNumbers();
+  std::sort(numbers.begin(), numbers.end());
+  const int selected = window.SelectedNumber();
+  for (int number : numbers) {
+    TScanThread* runner = window.runners().At(number);
+    if (!runner || runner->FileName().empty()) continue;
+    // The selected tab's delay is the one in its field.
+    script.scripts.push_back(
+        RememberedScript{number, runner->FileName(),
+                         number == selected ? window.PauseText() : runner->LineDelay.Get()});
+  }
+  return script;
+}
+
+TMyMemIniFile& IniSettingsHooks::ShutdownFile(TfmMain& window) {
+  if (!shutdownFile_) shutdownFile_.emplace(SettingsFilePath(window));
+  return *shutdownFile_;
+}
+
+void IniSettingsHooks::WriteRecentFiles(TfmMain& window) {
+  settings_.recentFiles = window.recentFiles();
+  kestrix::WriteRecentFiles(settings_.recentFiles, ShutdownFile(window));
+}
+
+void IniSettingsHooks::WriteScriptList(TfmMain& window) {
+  settings_.script = ScriptListOf(window);
+  kestrix::WriteScriptList(settings_.script, ShutdownFile(window));
+}
+
+// There is no language chooser yet: the language read is the one written back, so that
+// "by the user's language" stays so.
+void IniSettingsHooks::WriteLanguage(TfmMain& window) {
+  kestrix::WriteLanguage(settings_.kestrix.language, ShutdownFile(window));
+}
+
+void IniSettingsHooks::WriteAboutShownVersion(TfmMain& window, int version) {
+  settings_.kestrix.fl = version;
+  kestrix::WriteAboutShownVersion(version, ShutdownFile(window));
+}
+
+void IniSettingsHooks::CloseFile(TfmMain& window) {
+  if (!shutdownFile_) return;
+  const IniWriteOutcome outcome = shutdownFile_->UpdateFile();
+  shutdownFile_.reset();
+  CheckWritten(outcome, SettingsFilePath(window));
+}
+
+void IniSettingsHooks::SaveSettings(TfmMain& window) {
+  if (!window.settingsLoaded()) {
+    window.AskBox(
+        BoxRequest{TfmMain::kErrorCaption, "Settings not loaded correctly. Not saved.", false});
+    return;
+  }
+  CollectFromWindow(window);
+  const std::filesystem::path path = SettingsFilePath(window);
+  CheckWritten(SaveSettingsFile(path, settings_), path);
+}
+
+void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
+  CollectRunSettings(window.runnerOptions(), window.mouseOptions(), settings_);
+  CollectMainOptions(window.options(), settings_);
+  KestrixSettings& k = settings_.kestrix;
+  k.top = window.y();
+  k.left = window.x();
+  k.scriptHeight = window.height();
+  k.scriptWidth = window.width();
+  k.fl = window.aboutShownVersion();
+  settings_.script = ScriptListOf(window);
+  settings_.script.scriptDelayDef = window.defaultLineDelay();
+  settings_.scriptTemplate = window.scriptTemplate();
+  settings_.recentFiles = window.recentFiles();
+}
+
+void IniSettingsHooks::WriteScriptTemplate(TfmMain& window) {
+  settings_.scriptTemplate = window.scriptTemplate();
+  const std::filesystem::path path = SettingsFilePath(window);
+  TMyMemIniFile ini(path);
+  kestrix::WriteScriptTemplate(settings_.scriptTemplate, ini);
+  const IniWriteOutcome outcome = ini.UpdateFile();
+  if (outcome == IniWriteOutcome::Failed || outcome == IniWriteOutcome::Refused) {
+    Log("Settings: the script template could not be written to " + Utf8ToCp1251(path.string()));
+  }
+}
+
+}  // namespace kestrix::ui

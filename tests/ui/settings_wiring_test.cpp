@@ -1,0 +1,236 @@
+// The settings file read into the real main window at start-up and written at shutdown,
+// and the window's side of load_script and exit.
+#include <QMenu>
+
+#include "app/settings_apply.h"
+#include "app/settings_ini.h"
+#include "app/ui/settings_hooks.h"
+#include "base/message_catalog.h"
+#include "ui_fixture.h"
+
+namespace kestrix::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsWiringTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    languageBase_ = MessageCatalog::LanguageBase();
+  }
+  // The language the file chooses is global: the next test starts from the built-in one.
+  void TearDown() override {
+    UiTest::TearDown();
+    MessageCatalog::SetLanguageBase(languageBase_);
+  }
+
+  fs::path IniPath() const { return fs::path(Folder()) / "kestrix.ini"; }
+  void WriteIni(const std::string& text) { WriteBytes(IniPath(), text); }
+  void WriteScript(const std::string& name, const std::string& text) {
+    WriteBytes(fs::path(Folder()) / "Scripts" / name, text);
+  }
+  TfmMain& OpenWithSettings(std::vector<std::string> parameters = {}) {
+    return Open(std::move(parameters), &settings);
+  }
+  std::vector<std::string> EditorLines() { return window->editor().Lines(); }
+
+  std::vector<std::string> logged;
+  IniSettingsHooks settings{[this](const std::string& line) { logged.push_back(line); }};
+
+ private:
+  uint16_t languageBase_ = 0;
+};
+
+TEST_F(SettingsWiringTest, StartUpAppliesTheFileToControlsAndOptions) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    std::function<bool(TfmMain&)> applied;
+  };
+  const std::vector<Case> cases = {
+      {"Kestrix", "StopUnknownCommand", "0",
+       [](TfmMain& w) { return !w.runnerOptions().stopOnUnknownCommand; }},
+      {"Kestrix", "OutputMessagesTo", "1",
+       [](TfmMain& w) { return w.runnerOptions().output == MessageOutput::Hint; }},
+      {"Kestrix", "ShowAllWindows", "1",
+       [](TfmMain& w) { return w.runnerOptions().showAllWindows.load(); }},
+      {"Kestrix", "ShowRuningScript", "1",
+       [](TfmMain& w) { return w.options().showRunningScripts; }},
+      {"Kestrix", "MoveMouseBack", "0", [](TfmMain& w) { return !w.mouseOptions().moveMouseBack; }},
+      {"Kestrix", "Fl", "23600", [](TfmMain& w) { return w.aboutShownVersion() == 23600; }},
+      {"Client", "Number", "3", [](TfmMain& w) { return w.runnerOptions().clientVersion == 3; }},
+      {"Screen_saver", "Jpg_quality", "40",
+       [](TfmMain& w) { return w.runnerOptions().jpegQuality == 40; }},
+      {"LoggingErrors", "FileOpError", "0",
+       [](TfmMain& w) { return !w.runnerOptions().logFileOperations; }},
+      {"Script", "ScriptDelayDef", "250",
+       [](TfmMain& w) {
+         return w.defaultLineDelay() == "250" && w.runnerOptions().LineDelayText() == "250";
+       }},
+      {"Script", "MouseClickDelay", "33",
+       [](TfmMain& w) { return w.runnerOptions().mouseClicksDelay == 33; }},
+      {"Script", "SaveScriptsOnExit", "0",
+       [](TfmMain& w) { return !w.options().saveScriptsOnExit; }},
+      {"LastScripts", "Line_0", "Scripts\\old.txt",
+       [](TfmMain& w) {
+         QMenu* reopen = w.findChild<QMenu*>("miReOpen");
+         return w.recentFiles() == std::vector<std::string>{"Scripts\\old.txt"} && reopen &&
+                reopen->actions().size() == 1;
+       }},
+      {"ScriptTemplate", "line0", "\"wait 1\"",
+       [](TfmMain& w) { return w.scriptTemplate() == std::vector<std::string>{"wait 1"}; }},
+  };
+  std::string text;
+  for (const Case& c : cases) {
+    text += std::string("[") + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n";
+  }
+  WriteIni(text);
+  TfmMain& w = OpenWithSettings();
+  for (const Case& c : cases) EXPECT_TRUE(c.applied(w)) << c.section << " " << c.key;
+  EXPECT_TRUE(logged.empty());
+  EXPECT_EQ(EditorLines(), std::vector<std::string>{"wait 1"}) << "tab 0 starts with the template";
+  // The program's folder, with its separator, is where bare script names are found.
+  EXPECT_EQ(w.runnerOptions().ProgramFolder(), Folder());
+  EXPECT_TRUE(fs::is_directory(fs::path(Folder()) / "Scripts"));
+}
+
+TEST_F(SettingsWiringTest, TheMainWindowGoesWhereTheFileSaysOnlyWhenAskedTo) {
+  WriteIni("[Kestrix]\r\nSaveWinPosition=4\r\nTop=30\r\nLeft=40\r\n");
+  OpenWithSettings();
+  EXPECT_EQ(window->pos(), QPoint(40, 30));
+  window.reset();
+  WriteIni("[Kestrix]\r\nSaveWinPosition=4\r\nTop=-5\r\nLeft=40\r\n");
+  OpenWithSettings();
+  EXPECT_NE(window->pos().x(), 40) << "a negative position leaves the form's placement";
+}
+
+TEST_F(SettingsWiringTest, RememberedTabsAreReopenedWithTheirDelays) {
+  WriteScript("a.txt", "say a\r\n");
+  WriteScript("b.txt", "say b\r\n");
+  WriteIni(
+      "[Script]\r\nLast_script0=Scripts\\a.txt\r\nScript_delay0=70\r\n"
+      "Last_script3=Scripts\\b.txt\r\nScript_delay3=40\r\nCurrent_script=1\r\n");
+  OpenWithSettings();
+  EXPECT_EQ(window->TabNumbers(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(window->SelectedNumber(), 3) << "Current_script is a tab index";
+  EXPECT_EQ(EditorLines(), std::vector<std::string>{"say b"});
+  EXPECT_EQ(*Runner(0).LinesSnapshot(), std::vector<std::string>{"say a"});
+  EXPECT_EQ(Runner(0).LineDelay.Get(), "70");
+  EXPECT_EQ(Runner(3).FileName(), "Scripts\\b.txt");
+  EXPECT_TRUE(window->recentFiles().empty()) << "restoring tabs is no use of a file";
+}
+
+TEST_F(SettingsWiringTest, ShutdownWritesRecentFilesAndScriptListAndTheNextStartReadsThem) {
+  WriteScript("c.txt", "say c\r\n");
+  WriteScript("d.txt", "say d\r\n");
+  WriteIni("[Kestrix]\r\nFutureKey=kept\r\n");
+  OpenWithSettings();
+  window->AfterCreate();
+  ASSERT_TRUE(window->LoadScriptFile("Scripts\\c.txt"));
+  ASSERT_TRUE(window->AddTab(5));
+  ASSERT_TRUE(window->LoadScriptFile("Scripts\\d.txt"));
+  Find<QLineEdit>("edPause")->setText("55");
+  window->close();
+  ASSERT_TRUE(window->Closed());
+
+  TMyMemIniFile ini(IniPath());
+  EXPECT_EQ(ini.Value("LastScripts", "Line_0"), "Scripts\\d.txt");
+  EXPECT_EQ(ini.Value("LastScripts", "Line_1"), "Scripts\\c.txt");
+  EXPECT_EQ(ini.Value("Script", "Last_script0"), "Scripts\\c.txt");
+  EXPECT_EQ(ini.Value("Script", "Last_script5"), "Scripts\\d.txt");
+  EXPECT_EQ(ini.Value("Script", "Script_delay5"), "55");
+  EXPECT_EQ(ini.Value("Script", "Current_script"), "1");
+  EXPECT_EQ(ini.Value("Kestrix", "Fl"), std::to_string(TfmMain::kVersionNumber));
+  EXPECT_EQ(ini.Value("Kestrix", "Language"), "99") << "the language read is kept";
+  EXPECT_EQ(ini.Value("Kestrix", "FutureKey"), "kept");
+  EXPECT_FALSE(ini.ValueExists("Kestrix", "StopUnknownCommand"))
+      << "without SaveOnExit only the shutdown's keys are written";
+
+  window.reset();
+  OpenWithSettings();
+  EXPECT_EQ(window->TabNumbers(), (std::vector<int>{0, 5}));
+  EXPECT_EQ(window->SelectedNumber(), 5);
+  EXPECT_EQ(EditorLines(), std::vector<std::string>{"say d"});
+  EXPECT_EQ(window->recentFiles(), (std::vector<std::string>{"Scripts\\d.txt", "Scripts\\c.txt"}));
+}
+
+TEST_F(SettingsWiringTest, SaveOnExitWritesTheOptionsInUse) {
+  WriteIni("[Kestrix]\r\nSaveOnExit=1\r\nStopUnknownCommand=0\r\n");
+  OpenWithSettings();
+  window->runnerOptions().jpegQuality = 60;
+  window->close();
+  TMyMemIniFile ini(IniPath());
+  EXPECT_EQ(ini.Value("Screen_saver", "Jpg_quality"), "60");
+  EXPECT_EQ(ini.Value("Kestrix", "StopUnknownCommand"), "0");
+  EXPECT_TRUE(ini.ValueExists("Script", "Current_script"));
+}
+
+TEST_F(SettingsWiringTest, AMalformedFileStillStartsWithDefaultsAndIsNotWipedOut) {
+  WriteScript("a.txt", "say a\r\n");
+  WriteIni(
+      "[Kestrix]\r\nStopUnknownCommand=yes\r\nOutputMessagesTo=1\r\nnot a key line\r\n"
+      "[Screen_saver]\r\nJpg_quality=abc\r\n[Script]\r\nMouseClickDelay=12x\r\n"
+      "Last_script0=Scripts\\a.txt\r\n");
+  OpenWithSettings();
+  EXPECT_TRUE(window->settingsLoaded());
+  EXPECT_TRUE(window->runnerOptions().stopOnUnknownCommand) << "the default";
+  EXPECT_EQ(window->runnerOptions().jpegQuality, 75);
+  EXPECT_EQ(window->runnerOptions().mouseClicksDelay, 10);
+  EXPECT_EQ(window->runnerOptions().output, MessageOutput::Hint) << "reading goes on";
+  EXPECT_EQ(EditorLines(), std::vector<std::string>{"say a"}) << "the tab list survives";
+  ASSERT_EQ(logged.size(), 3u);
+  EXPECT_NE(logged[0].find("StopUnknownCommand=yes"), std::string::npos) << logged[0];
+
+  window->close();
+  const std::string after = ReadBytes(IniPath());
+  for (const char* kept : {"StopUnknownCommand=yes", "not a key line", "Jpg_quality=abc"}) {
+    EXPECT_NE(after.find(kept), std::string::npos) << kept;
+  }
+  EXPECT_NE(after.find("Last_script0=Scripts\\a.txt"), std::string::npos);
+}
+
+TEST_F(SettingsWiringTest, AnUnreadableFileIsReportedAndNeverOverwritten) {
+  const std::string path = Folder() + "settings.ini";
+  fs::create_directories(path);  // a folder where the file should be
+  OpenWithSettings({"/i" + path});
+  EXPECT_TRUE(window->settingsLoaded());
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("cannot read"), std::string::npos);
+  window->close();
+  EXPECT_TRUE(fs::is_directory(path));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "Error on exit");
+}
+
+TEST_F(SettingsWiringTest, LoadScriptShowsTheFileInAnotherTab) {
+  WriteScript("other.txt", "say other\r\nwait 1\r\n");
+  OpenWithSettings();
+  window->editor().SetLines({"load_script 2 other.txt", "wait 100000"});
+  Start()->click();
+  ASSERT_TRUE(Eventually([&] { return window->SelectedNumber() == 2; }));
+  EXPECT_EQ(window->TabNumbers(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(EditorLines(), (std::vector<std::string>{"say other", "wait 1"}));
+  ASSERT_TRUE(Eventually([&] { return *Runner(2).LinesSnapshot() == EditorLines(); }));
+  EXPECT_TRUE(Runner(0).Running) << "the loading script goes on";
+  EXPECT_EQ(*Runner(0).LinesSnapshot(),
+            (std::vector<std::string>{"load_script 2 other.txt", "wait 100000"}));
+}
+
+TEST_F(SettingsWiringTest, ExitClosesTheWindowAndWritesTheSettings) {
+  OpenWithSettings();
+  window->editor().SetLines({"exit", "wait 100000"});
+  Start()->click();
+  ASSERT_TRUE(Eventually([&] { return window->Closed(); }));
+  EXPECT_TRUE(fs::exists(IniPath()));
+}
+
+TEST(ProgramPathTest, TheExecutableIsThisProgram) {
+  const fs::path self(ProgramExecutablePath());
+  EXPECT_EQ(self.filename(), "kestrix_ui_tests");
+  EXPECT_TRUE(fs::is_regular_file(self));
+}
+
+}  // namespace
+}  // namespace kestrix::ui::testing
