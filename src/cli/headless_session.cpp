@@ -4,13 +4,11 @@
 #include <locale.h>
 
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 #include <ostream>
 #include <thread>
 
 #include "base/cp1251.h"
-#include "base/file_paths.h"
 #include "base/message_catalog.h"
 #include "cli/console_host.h"
 #include "cli/headless_settings.h"
@@ -32,13 +30,6 @@ char UserDecimalSeparator() {
   char separator = point && point[0] != 0 && point[1] == 0 ? point[0] : '.';
   freelocale(user);
   return separator;
-}
-
-// This program's own file, as exefilename reports it; empty when the system does not say.
-std::string ExecutablePath() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : ScriptPathText(self);
 }
 
 void ApplyOutput(const std::string& output, RunnerOptions& options) {
@@ -124,7 +115,7 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   if (options.emptyLineDelay) runnerOptions.SetEmptyLineDelayText(*options.emptyLineDelay);
   std::string lineDelay = options.lineDelay.value_or(runnerOptions.LineDelayText());
   runnerOptions.SetLineDelayText(lineDelay);
-  runnerOptions.SetExecutablePath(ExecutablePath());
+  runnerOptions.SetExecutablePath(ProgramExecutablePath());
 
   // Prompts are answered from standard input, read only once a prompt asks.
   PromptInput answers;

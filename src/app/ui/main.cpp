@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     parameters.push_back(kestrix::ui::ToCp1251(QString::fromLocal8Bit(argv[i])));
 
-  // The simulated desktop takes a scenario from KESTRIX_SCENARIO until a real desktop
-  // back-end is plugged in.
+  // KESTRIX_SCENARIO names a scenario for the simulated desktop; without it the program
+  // acts on the real desktop where there is one.
   const char* scenario = std::getenv("KESTRIX_SCENARIO");
   std::string error;
   auto desktop = kestrix::ui::MakeProgramDesktop(scenario ? scenario : "", error);
