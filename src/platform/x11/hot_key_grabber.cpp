@@ -34,7 +34,8 @@ bool ToXState(uint32_t modifiers, unsigned int& state) {
 
 }  // namespace
 
-std::unique_ptr<HotKeyGrabber> HotKeyGrabber::Open(const std::string& displayName) {
+std::unique_ptr<HotKeyGrabber> HotKeyGrabber::Open(const std::string& displayName,
+                                                   std::function<void(int id)> handler) {
   InstallErrorHandler();
   Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!display) return nullptr;
@@ -44,14 +45,17 @@ std::unique_ptr<HotKeyGrabber> HotKeyGrabber::Open(const std::string& displayNam
     XCloseDisplay(display);
     return nullptr;
   }
-  return std::unique_ptr<HotKeyGrabber>(new HotKeyGrabber(display, pipeFds[0], pipeFds[1]));
+  return std::unique_ptr<HotKeyGrabber>(
+      new HotKeyGrabber(display, pipeFds[0], pipeFds[1], std::move(handler)));
 }
 
-HotKeyGrabber::HotKeyGrabber(Display* display, int wakeRead, int wakeWrite)
+HotKeyGrabber::HotKeyGrabber(Display* display, int wakeRead, int wakeWrite,
+                             std::function<void(int id)> handler)
     : display_(display),
       root_(DefaultRootWindow(display)),
       wakeRead_(wakeRead),
-      wakeWrite_(wakeWrite) {
+      wakeWrite_(wakeWrite),
+      handler_(std::move(handler)) {
   thread_ = std::thread([this] { Run(); });
 }
 

@@ -18,8 +18,9 @@ namespace kestrix::x11 {
 
 class HotKeyGrabber {
  public:
-  // Null when the display cannot be opened.
-  static std::unique_ptr<HotKeyGrabber> Open(const std::string& displayName);
+  // Null when the display cannot be opened. The handler is the first SetHandler's.
+  static std::unique_ptr<HotKeyGrabber> Open(const std::string& displayName,
+                                             std::function<void(int id)> handler);
   ~HotKeyGrabber();
   HotKeyGrabber(const HotKeyGrabber&) = delete;
   HotKeyGrabber& operator=(const HotKeyGrabber&) = delete;
@@ -35,7 +36,7 @@ class HotKeyGrabber {
     KeyCode keycode;
     unsigned int state;  // X modifier mask, locks left out
   };
-  HotKeyGrabber(Display* display, int wakeRead, int wakeWrite);
+  HotKeyGrabber(Display* display, int wakeRead, int wakeWrite, std::function<void(int id)> handler);
   void Run();
   void Dispatch(const XKeyEvent& event);
   void Ungrab(const Grab& grab);

@@ -10,12 +10,11 @@ bool X11Desktop::RegisterHotKey(int id, uint32_t modifiers, uint32_t vk, std::st
   {
     std::lock_guard lock(hotKeysMutex_);
     if (!hotKeys_) {
-      hotKeys_ = HotKeyGrabber::Open(options_.displayName);
+      hotKeys_ = HotKeyGrabber::Open(options_.displayName, hotKeyHandler_);
       if (!hotKeys_) {
         error = "The X display cannot be opened.";
         return false;
       }
-      hotKeys_->SetHandler(hotKeyHandler_);
     }
     grabber = hotKeys_.get();
   }
