@@ -71,7 +71,10 @@ bool X11Journal::Connect(std::string& error) {
     SurviveConnectionLoss(control_);
     ErrorTrap trap(control_);
     int major = 0, minor = 0, event = 0, errorBase = 0;
-    hasRecord_ = XRecordQueryVersion(control_, &major, &minor) != 0;
+    // Asked by name first: the library's own query complains on stderr when it is missing.
+    int opcode = 0;
+    hasRecord_ = XQueryExtension(control_, "RECORD", &opcode, &event, &errorBase) == True &&
+                 XRecordQueryVersion(control_, &major, &minor) != 0;
     hasXTest_ = XTestQueryExtension(control_, &event, &errorBase, &major, &minor) == True;
   }
   return true;

@@ -160,3 +160,27 @@ TEST_F(X11JournalTest, PlayingRecordedInputMovesTheCursorAndPressesKeysAndButton
 
 }  // namespace
 }  // namespace kestrix::x11::testing
+
+namespace kestrix::x11::testing {
+namespace {
+
+// A server without the extensions refuses the hooks, with a reason for recordings.
+TEST(X11JournalRefusedTest, AServerWithoutRecordOrXTestRefusesTheHooks) {
+  XvfbServer server({"-extension", "RECORD", "-extension", "XTEST"});
+  if (!server.ok()) GTEST_SKIP() << "no X server for this test: " << server.failure();
+  NoProcessServices processes;
+  std::string error;
+  X11Options options;
+  options.displayName = server.display();
+  std::unique_ptr<X11Desktop> desktop = X11Desktop::Open(options, processes, SystemClock(), error);
+  ASSERT_NE(desktop, nullptr) << error;
+  platform::JournalServices* journal = desktop->Journal();
+  ASSERT_NE(journal, nullptr);
+  EXPECT_FALSE(journal->StartRecording(error));
+  EXPECT_EQ(error, "The X server has no RECORD extension.");
+  EXPECT_FALSE(journal->StartPlayback());
+  EXPECT_FALSE(journal->PlayEvent({platform::wm::kMouseMove, 10, 10, 0, 0}));
+}
+
+}  // namespace
+}  // namespace kestrix::x11::testing
