@@ -35,7 +35,11 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {104, 0x49}, {105, 0x4B}, {106, 0x4D}, {107, 0x4F}, {108, 0x50}, {109, 0x51},
     {110, 0x52}, {111, 0x53}, {125, 0x5B}, {126, 0x5C}, {127, 0x5D},
 };
-constexpr unsigned int kRightAltKernel = 100;
+constexpr unsigned int kRightAltKernel = 100, kPauseKernel = 119;
+// Pause with Ctrl held is Break (VK_CANCEL), as the system's keyboard gives it: the key
+// that ends a recording.
+constexpr uint32_t kPause = 0x13, kCancel = 0x03;
+constexpr uint8_t kPauseScan = 0x45, kBreakScan = 0x46;
 
 struct ButtonMessages {
   unsigned int button;
@@ -91,6 +95,7 @@ void X11Journal::LearnKeys() {
     unsigned int kernel = static_cast<unsigned int>(code) - kEvdevOffset;
     KeyFacts facts;
     if (kernel <= kLastPlainKey) facts.scan = static_cast<uint8_t>(kernel);
+    if (kernel == kPauseKernel) facts.scan = kPauseScan;
     for (const ExtendedKey& e : kExtendedKeys) {
       if (e.kernel == kernel) facts.scan = e.scan, facts.extended = true;
     }
@@ -190,8 +195,10 @@ void X11Journal::Record(int type, unsigned int detail, int rootX, int rootY) {
     // Alt itself, and keys with Alt held, are system keys, unless Ctrl is held too.
     bool sys = (altDown_ || key.vk == kMenu) && !controlDown_;
     e.message = down ? (sys ? wm::kSysKeyDown : wm::kKeyDown) : (sys ? wm::kSysKeyUp : wm::kKeyUp);
-    e.paramL = key.vk | (uint32_t{key.scan} << 8);
-    e.paramH = key.scan | (key.extended ? kJournalExtended : 0);
+    KeyFacts recorded = key;
+    if (key.vk == kPause && controlDown_) recorded = {kCancel, kBreakScan, true};
+    e.paramL = recorded.vk | (uint32_t{recorded.scan} << 8);
+    e.paramH = recorded.scan | (recorded.extended ? kJournalExtended : 0);
   } else if (type == MotionNotify || type == ButtonPress || type == ButtonRelease) {
     e.message = type == MotionNotify ? wm::kMouseMove : 0;
     for (const ButtonMessages& b : kButtons) {
@@ -251,6 +258,7 @@ bool X11Journal::PlayEvent(const JournalEvent& e) {
     uint8_t scan = static_cast<uint8_t>((e.paramL >> 8) & 0xFF);
     bool extended = (e.paramH & kJournalExtended) != 0;
     if (vk == kShift && scan == kRightShiftScan) vk = kRightShift;
+    if (vk == kCancel) vk = kPause, extended = false;  // Break is Ctrl+Pause
     KeySym sym = VkToKeySym(vk, extended);
     KeyCode keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(control_, sym);
     // A key with no virtual key X knows goes by its scan code.

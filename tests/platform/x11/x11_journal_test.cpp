@@ -71,20 +71,37 @@ TEST_F(X11JournalTest, RecordingSeesInputAsJournalEvents) {
   Key(XK_Right, true), Key(XK_Right, false);
   Key(XK_Control_R, true), Key(XK_Control_R, false);
   Key(XK_Alt_L, true), Key(XK_a, true), Key(XK_a, false), Key(XK_Alt_L, false);
+  Key(XK_Pause, true), Key(XK_Pause, false);
+  Key(XK_Control_L, true), Key(XK_Pause, true), Key(XK_Pause, false), Key(XK_Control_L, false);
   XSync(d, False);
 
   // Keys: the virtual key with the scan code above it; the scan code again in paramH,
   // with bit 15 for the extended keys. Generic Shift, Ctrl and Alt.
   const std::vector<Recorded> expected = {
-      {wm::kMouseMove, 100, 120},      {wm::kLButtonDown, 100, 120},
-      {wm::kLButtonUp, 100, 120},      {wm::kRButtonDown, 100, 120},
-      {wm::kRButtonUp, 100, 120},      {wm::kKeyDown, 0x1E41, 0x1E},
-      {wm::kKeyUp, 0x1E41, 0x1E},      {wm::kKeyDown, 0x3610, 0x36},
-      {wm::kKeyUp, 0x3610, 0x36},      {wm::kKeyDown, 0x4D27, 0x804D},
-      {wm::kKeyUp, 0x4D27, 0x804D},    {wm::kKeyDown, 0x1D11, 0x801D},
-      {wm::kKeyUp, 0x1D11, 0x801D},    {wm::kSysKeyDown, 0x3812, 0x38},
-      {wm::kSysKeyDown, 0x1E41, 0x1E}, {wm::kSysKeyUp, 0x1E41, 0x1E},
+      {wm::kMouseMove, 100, 120},
+      {wm::kLButtonDown, 100, 120},
+      {wm::kLButtonUp, 100, 120},
+      {wm::kRButtonDown, 100, 120},
+      {wm::kRButtonUp, 100, 120},
+      {wm::kKeyDown, 0x1E41, 0x1E},
+      {wm::kKeyUp, 0x1E41, 0x1E},
+      {wm::kKeyDown, 0x3610, 0x36},
+      {wm::kKeyUp, 0x3610, 0x36},
+      {wm::kKeyDown, 0x4D27, 0x804D},
+      {wm::kKeyUp, 0x4D27, 0x804D},
+      {wm::kKeyDown, 0x1D11, 0x801D},
+      {wm::kKeyUp, 0x1D11, 0x801D},
+      {wm::kSysKeyDown, 0x3812, 0x38},
+      {wm::kSysKeyDown, 0x1E41, 0x1E},
+      {wm::kSysKeyUp, 0x1E41, 0x1E},
       {wm::kSysKeyUp, 0x3812, 0x38},
+      // Pause, and with Ctrl held Break, which ends a recording.
+      {wm::kKeyDown, 0x4513, 0x45},
+      {wm::kKeyUp, 0x4513, 0x45},
+      {wm::kKeyDown, 0x1D11, 0x1D},
+      {wm::kKeyDown, 0x4603, 0x8046},
+      {wm::kKeyUp, 0x4603, 0x8046},
+      {wm::kKeyUp, 0x1D11, 0x1D},
   };
   std::vector<JournalEvent> events = Collect(expected.size());
   std::vector<JournalEvent> rest = journal->StopRecording();
@@ -124,10 +141,11 @@ TEST_F(X11JournalTest, PlayingRecordedInputMovesTheCursorAndPressesKeysAndButton
   XTestFakeButtonEvent(d, 1, False, CurrentTime);
   Key(XK_Shift_R, true), Key(XK_b, true), Key(XK_b, false), Key(XK_Shift_R, false);
   Key(XK_Control_R, true), Key(XK_Control_R, false);
+  Key(XK_Control_L, true), Key(XK_Pause, true), Key(XK_Pause, false), Key(XK_Control_L, false);
   XSync(d, False);
-  std::vector<JournalEvent> events = Collect(9);
+  std::vector<JournalEvent> events = Collect(13);
   journal->StopRecording();
-  ASSERT_EQ(events.size(), 9u);
+  ASSERT_EQ(events.size(), 13u);
 
   XTestFakeMotionEvent(d, -1, 5, 5, CurrentTime);
   XSync(d, False);
@@ -149,7 +167,8 @@ TEST_F(X11JournalTest, PlayingRecordedInputMovesTheCursorAndPressesKeysAndButton
   EXPECT_EQ(press->xbutton.y, 60);
   ASSERT_TRUE(client_->WaitEvent(window, {ButtonRelease}));
   // The same keys, the right-hand ones on their own side.
-  for (KeySym key : {XK_Shift_R, XK_b, XK_Control_R}) {
+  // Break plays back as Ctrl+Pause.
+  for (KeySym key : {XK_Shift_R, XK_b, XK_Control_R, XK_Control_L, XK_Pause}) {
     std::optional<XEvent> keyPress = client_->WaitEvent(window, {KeyPress});
     ASSERT_TRUE(keyPress) << XKeysymToString(key);
     EXPECT_EQ(keyPress->xkey.keycode, XKeysymToKeycode(d, key)) << XKeysymToString(key);
