@@ -8,6 +8,7 @@
 // several runners use one desktop at once. A failed call returns false, 0, an empty
 // value or a null handle; nothing here throws.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,11 @@ namespace gw {
 inline constexpr uint32_t kHwndFirst = 0, kHwndLast = 1, kHwndNext = 2, kHwndPrev = 3;
 inline constexpr uint32_t kOwner = 4, kChild = 5;
 }  // namespace gw
+
+// Modifiers of a global hot key (RegisterHotKey's MOD_ flags).
+namespace mod {
+inline constexpr uint32_t kAlt = 0x0001, kControl = 0x0002, kShift = 0x0004, kWin = 0x0008;
+}  // namespace mod
 
 // Thread priorities.
 namespace priority {
@@ -297,6 +303,25 @@ class SystemServices {
   // Plays a sound file to its end; false when it cannot be played.
   virtual bool PlaySoundFile(const std::string& path) = 0;
   virtual void PlayBuiltinSound() = 0;
+  // Global hot keys: a key (virtual key) with modifiers (mod's flags) that reaches this
+  // program whichever window has the focus. False, with the reason in error, when the id
+  // is in use, the key is registered already (by this program or another) or the
+  // back-end has no hot keys; a failed registration leaves nothing registered.
+  virtual bool RegisterHotKey(int id, uint32_t modifiers, uint32_t vk, std::string& error) {
+    (void)id, (void)modifiers, (void)vk;
+    error = "This desktop has no global hot keys.";
+    return false;
+  }
+  // Releases a hot key; false when the id is not registered.
+  virtual bool UnregisterHotKey(int id) {
+    (void)id;
+    return false;
+  }
+  // The handler is called with the id of each registered hot key that is pressed, on a
+  // thread of the back-end (never the caller's), one press at a time. An empty handler
+  // drops the presses. Once this returns the old handler is not running and never called
+  // again; a handler may call the desktop but not set the handler.
+  virtual void SetHotKeyHandler(std::function<void(int id)> handler) { (void)handler; }
 };
 
 // One event of the user's input as the system's journal hooks see it (EVENTMSG).

@@ -56,6 +56,9 @@
 //   the tick count at which it is fed. A played event moves the key state and the cursor
 //   (its point taken as a screen point) but sends no window message. One recording and
 //   one playback at a time; a refused hook fails with "Access is denied.".
+// - Hot keys (sim_hotkeys.cpp): a registration is kept in this desktop object and fires
+//   only when a test presses its key with PressHotKey; keys marked taken with
+//   TakeHotKeyElsewhere stand for another program's. Registrations are not traced.
 // - Named locks and atoms live in this desktop object: two SimDesktops are two machines.
 //   Sounds play nothing and take no time; a file sound succeeds when the file can be
 //   opened.
@@ -185,6 +188,9 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   bool DeleteAtom(uint16_t atom) override;
   bool PlaySoundFile(const std::string& path) override;
   void PlayBuiltinSound() override;
+  bool RegisterHotKey(int id, uint32_t modifiers, uint32_t vk, std::string& error) override;
+  bool UnregisterHotKey(int id) override;
+  void SetHotKeyHandler(std::function<void(int id)> handler) override;
 
   // Journal hooks (sim_journal.cpp): recording takes the input that tests feed with
   // FeedUserInput; playback traces each event and acts on the key state and the cursor.
@@ -216,6 +222,11 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   void CancelPlayback();
   // Makes the journal hooks fail to install, as a system that refuses them does.
   void RefuseJournalHooks(bool refuse);
+  // The user presses a key with modifiers (mod's flags): the handler is called, on the
+  // calling thread, with the id registered for exactly that key; false when none is.
+  bool PressHotKey(uint32_t modifiers, uint32_t vk);
+  // Another program holds (or lets go of) a hot key: registering it fails as taken.
+  void TakeHotKeyElsewhere(uint32_t modifiers, uint32_t vk, bool taken);
   // Named locks from then on are the system's, shared with other processes, instead of
   // this object's own; for a run whose files are real files other programs use too.
   void UseSystemLocks(bool use);
@@ -298,6 +309,10 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   std::vector<ScenarioProgram> programs_;
   std::atomic<bool> realProcessesOn_ = false;
   std::unique_ptr<posix::ProcessStarter> realProcesses_;
+  std::map<int, std::pair<uint32_t, uint32_t>> hotKeys_;  // id: modifiers and key
+  std::set<std::pair<uint32_t, uint32_t>> hotKeysElsewhere_;
+  std::mutex hotKeyHandlerMutex_;  // held while the handler runs
+  std::function<void(int id)> hotKeyHandler_;
 };
 
 }  // namespace kestrix::sim

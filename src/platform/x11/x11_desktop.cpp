@@ -10,10 +10,12 @@
 #include <cstdlib>
 
 #include "platform/x11/error_trap.h"
+#include "platform/x11/hot_key_grabber.h"
 #include "platform/x11/registry_store.h"
 #include "platform/x11/selection_owner.h"
 #include "platform/x11/shm_buffer.h"
 #include "platform/x11/x11_atoms.h"
+#include "platform/x11/x11_journal.h"
 #include "platform/x11/x11_local_locks.h"
 
 namespace kestrix::x11 {
@@ -80,10 +82,13 @@ X11Desktop::X11Desktop(Display* display, const X11Options& options,
 #endif
   registry_ = std::make_unique<RegistryStore>(
       options.registryFile.empty() ? RegistryStore::DefaultPath() : options.registryFile);
+  journal_ = std::make_unique<X11Journal>(options.displayName, clock);
 }
 
 X11Desktop::~X11Desktop() {
   clipboard_.reset();  // its thread has its own connection
+  hotKeys_.reset();    // so has this one
+  journal_.reset();
   shm_.reset();        // detached while the connection is open
   CloseConnection(display_);
 }

@@ -22,10 +22,15 @@
 // - Atoms are a table of this process (not shared with other processes); named locks are
 //   lock files (posix/named_file_lock.h); the registry is a JSON file of our own
 //   (registry_store.h); sound files are not played (PlaySoundFile fails), the built-in
-//   sound is the X bell. There are no journal hooks yet (Journal() is null).
+//   sound is the X bell.
+// - Hot keys are passive key grabs on the root window, made and read by a thread with a
+//   connection of its own (hot_key_grabber.h); the handler runs on that thread.
+// - Journal hooks record through the RECORD extension and play back through XTest
+//   (x11_journal.h).
 #include <X11/Xlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +45,8 @@
 namespace kestrix::x11 {
 
 class SelectionOwner;
+class HotKeyGrabber;
+class X11Journal;
 class ShmBuffer;
 class RegistryStore;
 
@@ -135,6 +142,12 @@ class X11Desktop : public platform::Desktop {
   bool DeleteAtom(uint16_t atom) override;
   bool PlaySoundFile(const std::string& path) override;
   void PlayBuiltinSound() override;
+  bool RegisterHotKey(int id, uint32_t modifiers, uint32_t vk, std::string& error) override;
+  bool UnregisterHotKey(int id) override;
+  void SetHotKeyHandler(std::function<void(int id)> handler) override;
+
+  // Journal hooks: RECORD and XTest on connections of their own.
+  platform::JournalServices* Journal() override;
 
  private:
   struct Atoms;
@@ -191,6 +204,12 @@ class X11Desktop : public platform::Desktop {
   std::map<uint16_t, AtomEntry> atomTable_;
   std::shared_ptr<LocalLocks> localLocks_;  // where no lock file can be made
   Window requestor_ = 0;                    // receives clipboard texts we read
+
+  std::mutex hotKeySetMutex_;  // one SetHotKeyHandler at a time, so the last one wins
+  std::mutex hotKeysMutex_;    // the grabber's creation and the handler kept for it
+  std::unique_ptr<HotKeyGrabber> hotKeys_;
+  std::function<void(int id)> hotKeyHandler_;
+  std::unique_ptr<X11Journal> journal_;
 };
 
 }  // namespace kestrix::x11

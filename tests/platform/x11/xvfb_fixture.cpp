@@ -93,7 +93,9 @@ XvfbServer& XvfbServer::Get() {
 }
 
 // Xvfb picks a free display itself and writes its number to the descriptor we give it.
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer() : XvfbServer(std::vector<std::string>{}) {}
+
+XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs) {
   int fds[2];
   if (pipe(fds) != 0) {
     failure_ = "cannot make a pipe for Xvfb";
@@ -103,9 +105,11 @@ XvfbServer::XvfbServer() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
-                "-nolisten", "tcp", "-noreset"},
-               &actions);
+  std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                   "-screen",   "0",          "640x480x24",
+                                   "-nolisten", "tcp",        "-noreset"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  pid_ = Spawn(args, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (pid_ < 0) {

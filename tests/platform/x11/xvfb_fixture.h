@@ -22,6 +22,8 @@ class XvfbServer {
   // The shared server, started on first use; check ok() before using it.
   static XvfbServer& Get();
   XvfbServer();  // a server of its own
+  // A server of its own started with more arguments ("-extension", "RECORD" leaves one out).
+  explicit XvfbServer(const std::vector<std::string>& extraArgs);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
