@@ -73,6 +73,7 @@ TEST_F(SettingsWiringTest, StartUpAppliesTheFileToControlsAndOptions) {
        [](TfmMain& w) { return w.runnerOptions().mouseClicksDelay == 33; }},
       {"Script", "SaveScriptsOnExit", "0",
        [](TfmMain& w) { return !w.options().saveScriptsOnExit; }},
+      {"Script", "ScriptPriority", "0", [](TfmMain& w) { return w.ScriptPriority() == 0; }},
       {"LastScripts", "Line_0", "Scripts\\old.txt",
        [](TfmMain& w) {
          QMenu* reopen = w.findChild<QMenu*>("miReOpen");

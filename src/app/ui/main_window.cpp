@@ -23,6 +23,7 @@
 #include "app/ui/text_convert.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
+#include "engine/thread_priority.h"
 #include "window/game_client.h"
 
 namespace kestrix::ui {
@@ -207,6 +208,7 @@ std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
 
 TScanThread& TfmMain::CreateRunner(int slot) {
   TScanThread& runner = table_->Create(slot);
+  runner.StartPriority = ThreadPriorityForPosition(tbScriptPriority_->value());
   runner.LineDelay.Set(slot == 0 ? PauseText() : defaultLineDelay());
   tabStates_.at(static_cast<size_t>(slot)) = TabState{};
   return runner;

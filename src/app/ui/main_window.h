@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -154,6 +155,9 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   // What the settings file sets beside the options above.
   MouseOptions& mouseOptions() { return services_.mouse; }
   void SetPauseText(const std::string& text);  // edPause of the selected tab
+  // tbScriptPriority: the position (0 to 3) that each runner created takes for its thread.
+  int ScriptPriority() const { return tbScriptPriority_->value(); }
+  void SetScriptPriority(int position) { tbScriptPriority_->setValue(position); }
   void SelectTabAt(int index) { SelectTab(index); }
   int SelectedIndex() const;
 
@@ -277,6 +281,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QLineEdit* edPause_ = nullptr;
   QLineEdit* eScriptDelayDef_ = nullptr;
   QLineEdit* eSUO_ = nullptr;
+  QSlider* tbScriptPriority_ = nullptr;
   QProgressBar* gScript_ = nullptr;
   QLabel* pPos_ = nullptr;
   QLabel* lWinList_ = nullptr;

@@ -125,6 +125,10 @@ void TfmMain::BuildControls() {
   eScriptDelayDef_->hide();
   eSUO_ = Named(new QLineEdit(this), "eSUO");
   eSUO_->hide();
+  tbScriptPriority_ = Named(new QSlider(Qt::Horizontal, this), "tbScriptPriority");
+  tbScriptPriority_->setRange(0, 3);
+  tbScriptPriority_->setValue(2);
+  tbScriptPriority_->hide();
   setCentralWidget(page);
 
   QObject::connect(btStart_, &QToolButton::clicked, this, [this] { btStartClick(); });

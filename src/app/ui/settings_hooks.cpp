@@ -89,6 +89,7 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   const KestrixSettings& k = settings_.kestrix;
   ApplySettingsToRun(settings_, window.runnerOptions(), window.mouseOptions());
   ApplyMainOptions(settings_, window.options());
+  window.SetScriptPriority(settings_.script.scriptPriority);
   ApplyLanguage(k.language);
   if ((k.saveWinPosition & kRememberMainWindow) != 0 && k.top >= 0 && k.left >= 0) {
     window.move(k.left, k.top);
@@ -200,6 +201,7 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.fl = window.aboutShownVersion();
   settings_.script = ScriptListOf(window);
   settings_.script.scriptDelayDef = window.defaultLineDelay();
+  settings_.script.scriptPriority = window.ScriptPriority();
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();
 }

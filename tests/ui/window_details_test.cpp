@@ -1,0 +1,56 @@
+// The smaller pieces of the main window: the priority of new runners, the keyboard
+// layout chosen at start-up, the drawing of the tabs, the file-name hints and the capture
+// preview.
+#include <QSlider>
+
+#include "ui_fixture.h"
+
+namespace kestrix::ui::testing {
+namespace {
+
+class WindowDetailsTest : public UiTest {
+ protected:
+  // Runs a one-line script in the selected tab until it has ended by itself.
+  void RunToEnd(int slot) {
+    window->editor().SetLines({"end_script"});
+    Start()->click();
+    ASSERT_TRUE(Eventually([&] {
+      return !Runner(slot).Running && Runner(slot).suspension().Where() == SuspendPoint::Idle;
+    }));
+  }
+  std::string PriorityRecord(int priority) {
+    return "{\"op\":\"thread_priority\",\"priority\":" + std::to_string(priority) + "}";
+  }
+};
+
+TEST_F(WindowDetailsTest, ARunnerTakesTheSliderPositionAtItsCreation) {
+  struct Case {
+    int position;
+    int priority;
+  };
+  const std::vector<Case> cases = {{0, -2}, {1, 0}, {2, 2}, {3, 15}};
+  for (const Case& c : cases) {
+    Open();
+    auto* slider = Find<QSlider>("tbScriptPriority");
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(c.position);
+    window->bAddClick();
+    slider->setValue(c.position == 1 ? 3 : 1);  // a later move leaves the runner as it was
+    trace.str("");
+    RunToEnd(1);
+    EXPECT_NE(trace.str().find(PriorityRecord(c.priority)), std::string::npos)
+        << "position " << c.position << ": " << trace.str();
+    window.reset();
+  }
+}
+
+TEST_F(WindowDetailsTest, TheFirstTabTakesTheSlidersStartingPosition) {
+  Open();
+  EXPECT_EQ(Find<QSlider>("tbScriptPriority")->value(), 2);
+  trace.str("");
+  RunToEnd(0);
+  EXPECT_NE(trace.str().find(PriorityRecord(2)), std::string::npos) << trace.str();
+}
+
+}  // namespace
+}  // namespace kestrix::ui::testing
