@@ -3,6 +3,7 @@
 // preview.
 #include <QSlider>
 
+#include "input/keyboard_layouts.h"
 #include "ui_fixture.h"
 
 namespace kestrix::ui::testing {
@@ -50,6 +51,33 @@ TEST_F(WindowDetailsTest, TheFirstTabTakesTheSlidersStartingPosition) {
   trace.str("");
   RunToEnd(0);
   EXPECT_NE(trace.str().find(PriorityRecord(2)), std::string::npos) << trace.str();
+}
+
+// The layout is chosen once, when the window is created: a later change of the user's
+// layouts does not change what say types in until the next start.
+TEST_F(WindowDetailsTest, TheSecondLayoutIsChosenAtStartUp) {
+  struct Case {
+    const char* first;   // value "1" of the Preload key
+    const char* second;  // value "2"
+    const char* chosen;
+  };
+  const std::vector<Case> cases = {
+      {"00000409", "00000419", "00000419"},
+      {"00000422", "00000409", "00000422"},
+  };
+  const std::string key = "Keyboard Layout\\Preload";
+  auto setPreload = [&](const char* first, const char* second) {
+    desktop.RegistryWrite(platform::RegistryRoot::CurrentUser, key, "1", first);
+    desktop.RegistryWrite(platform::RegistryRoot::CurrentUser, key, "2", second);
+  };
+  for (const Case& c : cases) {
+    setPreload(c.first, c.second);
+    Open();
+    setPreload("00000415", "00000415");
+    EXPECT_EQ(SecondLayout(desktop), c.chosen);
+    window.reset();
+  }
+  EXPECT_EQ(SecondLayout(desktop), "00000415") << "a program that has ended holds no choice";
 }
 
 }  // namespace

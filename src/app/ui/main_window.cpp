@@ -24,6 +24,7 @@
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "engine/thread_priority.h"
+#include "input/keyboard_layouts.h"
 #include "window/game_client.h"
 
 namespace kestrix::ui {
@@ -59,6 +60,7 @@ TfmMain::TfmMain(Setup setup)
 TfmMain::~TfmMain() {
   // A window destroyed without a close still ends its runners before its widgets go.
   if (!closed_) FormClose(true);
+  SetSecondLayout(std::nullopt);
 }
 
 void TfmMain::FormCreate() {
@@ -68,6 +70,8 @@ void TfmMain::FormCreate() {
   BuildMenus();
   resize(233, 289);
   features_.BuildHotKeys(*this);
+  // say and the macro bar type in this layout for the whole run.
+  SetSecondLayout(ChooseSecondLayout(desktop_));
   ApplyCommandLine();
   if (eSUO_->text().isEmpty()) ReadClientPathFromRegistry();
   if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
