@@ -90,8 +90,7 @@ void TfmMain::FormCreate() {
   first.ShownInEditor = true;
   shownNumber_ = 0;
 
-  sgVar_->setHorizontalHeaderLabels(
-      {FromCp1251(MessageCatalog::Text(409)), FromCp1251(MessageCatalog::Text(410))});
+  HeadVariablesGrid();
   mainWorkWindow_ = desktop_.FindWindow(std::string(client::kWindowClass), std::nullopt);
   if (mainWorkWindow_ != 0) {
     mainWorkProcess_ =
@@ -103,6 +102,8 @@ void TfmMain::FormCreate() {
   } catch (...) {
     // What was read so far stays; the rest keeps its defaults.
   }
+  // The file (or, by default, the user's language) may have chosen another language.
+  HeadVariablesGrid();
   setWindowTitle(kWindowHint);
   // Tab 0 starts with the template when nothing was loaded into it.
   if (!scriptTemplate_.empty() && editor_->Lines().empty() && first.FileName().empty()) {
@@ -208,6 +209,11 @@ std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
                             : QFileDialog::getOpenFileName(this, FromCp1251(title), folder, filter);
   if (path.isEmpty()) return std::nullopt;
   return ToCp1251(path);
+}
+
+void TfmMain::HeadVariablesGrid() {
+  sgVar_->setHorizontalHeaderLabels(
+      {FromCp1251(MessageCatalog::Text(409)), FromCp1251(MessageCatalog::Text(410))});
 }
 
 TScanThread& TfmMain::CreateRunner(int slot) {

@@ -217,6 +217,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ShowErrorBox(const std::string& text);
   void ApplyLook();
   void FillVariablesGrid(TScanThread& runner);
+  void HeadVariablesGrid();  // in the interface language
   void SetGridRow(int row, const std::string& name, const std::string& value);
   TScanThread& CreateRunner(int slot);
   void StartInBackground(TScanThread& runner);

@@ -14,6 +14,7 @@ namespace kestrix::ui {
 namespace {
 
 constexpr int kRememberMainWindow = 4;  // bit of SaveWinPosition
+constexpr int kHeadingMessage = 409;    // a message every language table has
 
 void ApplyMainOptions(const Settings& s, MainOptions& o) {
   o.showRunningScripts = s.kestrix.showRuningScript;
@@ -44,7 +45,13 @@ void CollectMainOptions(const MainOptions& o, Settings& s) {
 void ApplyLanguage(int language) {
   const std::string code = LanguageCodeFromSettings(language, UserLocaleName());
   const int base = code.empty() ? -1 : MessageCatalog::BaseForCode(code);
-  if (base >= 0) MessageCatalog::SetLanguageBase(static_cast<uint16_t>(base));
+  if (base < 0) return;
+  MessageCatalog::SetLanguageBase(static_cast<uint16_t>(base));
+  // A language whose table the program lacks would blank every numbered message; the
+  // built-in texts stand in for it.
+  if (MessageCatalog::Text(kHeadingMessage).empty()) {
+    MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
+  }
 }
 
 void CheckWritten(IniWriteOutcome outcome, const std::filesystem::path& path) {
