@@ -3,6 +3,7 @@
 // preview.
 #include <QSlider>
 
+#include "app/ui/script_tab_bar.h"
 #include "input/keyboard_layouts.h"
 #include "ui_fixture.h"
 
@@ -78,6 +79,32 @@ TEST_F(WindowDetailsTest, TheSecondLayoutIsChosenAtStartUp) {
     window.reset();
   }
   EXPECT_EQ(SecondLayout(desktop), "00000415") << "a program that has ended holds no choice";
+}
+
+TEST_F(WindowDetailsTest, TheSelectedTabIsATallerTabAndBoldInTheDescriptionRow) {
+  Open();
+  window->bAddClick();
+  window->bAddClick();
+  window->SelectTabAt(1);
+  auto* numbers = Find<ScriptTabBar>("tScript");
+  auto* descriptions = Find<ScriptTabBar>("tScriptDesc");
+  EXPECT_EQ(numbers->DrawnRect(1).height(), 23);
+  for (int i : {0, 2}) {
+    EXPECT_EQ(numbers->DrawnRect(i).height(), 22) << i;
+    EXPECT_GE(numbers->DrawnRect(i).width(), 23) << i;
+    EXPECT_TRUE(numbers->TabFont(i).bold()) << "the number row's captions are all bold";
+  }
+  EXPECT_EQ(descriptions->currentIndex(), 1);
+  EXPECT_TRUE(descriptions->TabFont(1).bold());
+  EXPECT_FALSE(descriptions->TabFont(0).bold());
+  EXPECT_FALSE(descriptions->TabFont(2).bold());
+  EXPECT_EQ(descriptions->height(), 26) << "one row of 22 pixels plus 4";
+
+  window->SelectTabAt(2);
+  EXPECT_EQ(numbers->DrawnRect(2).height(), 23);
+  EXPECT_EQ(numbers->DrawnRect(1).height(), 22);
+  EXPECT_TRUE(descriptions->TabFont(2).bold());
+  EXPECT_FALSE(descriptions->TabFont(1).bold());
 }
 
 }  // namespace

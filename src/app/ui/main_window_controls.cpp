@@ -90,7 +90,9 @@ void TfmMain::BuildControls() {
   column->addLayout(tabRow);
   tScriptDesc_ = Named(new ScriptTabBar(page), "tScriptDesc");
   tScriptDesc_->setShape(QTabBar::RoundedSouth);
+  tScriptDesc_->boldSelectedOnly = true;
   tScriptDesc_->hide();
+  for (ScriptTabBar* bar : {tScript_, tScriptDesc_}) bar->setFixedHeight(bar->RowHeight());
   column->addWidget(tScriptDesc_);
 
   pTabRename_ = Named(new QWidget(page), "pTabRename");
