@@ -1,6 +1,7 @@
 // The smaller pieces of the main window: the priority of new runners, the keyboard
 // layout chosen at start-up, the drawing of the tabs, the file-name hints and the capture
 // preview.
+#include <QMouseEvent>
 #include <QSlider>
 
 #include "app/ui/script_tab_bar.h"
@@ -105,6 +106,75 @@ TEST_F(WindowDetailsTest, TheSelectedTabIsATallerTabAndBoldInTheDescriptionRow) 
   EXPECT_EQ(numbers->DrawnRect(1).height(), 22);
   EXPECT_TRUE(descriptions->TabFont(2).bold());
   EXPECT_FALSE(descriptions->TabFont(1).bold());
+}
+
+class TabHintTest : public WindowDetailsTest {
+ protected:
+  void SetUp() override {
+    WindowDetailsTest::SetUp();
+    Open();
+    window->options().showScriptFileNames = true;
+    WriteBytes(std::filesystem::path(Folder()) / "Scripts" / "alpha.txt", "say a\r\n");
+    WriteBytes(std::filesystem::path(Folder()) / "Scripts" / "beta.250.txt", "say b\r\n");
+    ASSERT_TRUE(window->LoadScriptFile(Folder() + "Scripts/alpha.txt"));
+    window->bAddClick();
+    ASSERT_TRUE(window->LoadScriptFile(Folder() + "Scripts/beta.250.txt"));
+    row = Find<ScriptTabBar>("tScript");
+  }
+  void MoveTo(QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, point, row->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(row, &move);
+  }
+  void MoveOntoTab(int index) { MoveTo(row->tabRect(index).center()); }
+  bool Shown() { return window->tabHint().window()->isVisible(); }
+  QString Text() { return window->tabHint().window()->text(); }
+
+  ScriptTabBar* row = nullptr;
+};
+
+TEST_F(TabHintTest, MovingOntoATabNamesItsFileBelowTheRow) {
+  EXPECT_TRUE(row->tabToolTip(0).isEmpty()) << "a hint window, not a tool tip";
+  MoveOntoTab(0);
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Text(), "alpha.txt");
+  EXPECT_EQ(window->tabHint().window()->pos(), row->mapToGlobal(QPoint(0, row->height() + 8)));
+  MoveOntoTab(1);
+  EXPECT_EQ(Text(), "beta.250.txt");
+  MoveTo(QPoint(row->tabRect(1).right() + 5, row->tabRect(1).center().y()));
+  EXPECT_FALSE(Shown()) << "moving off the tabs closes the hint";
+  MoveOntoTab(1);
+  EXPECT_TRUE(Shown()) << "the same tab is hinted again once the mouse was off the tabs";
+}
+
+TEST_F(TabHintTest, TheTimerClosesTheHintAfterThreeSecondsOrOnceTheMouseHasLeft) {
+  MoveOntoTab(0);
+  for (int tick = 1; tick < TabNameHint::kTicksShown; ++tick) window->tHintTimerTimer();
+  EXPECT_TRUE(Shown()) << "14 ticks are 2.8 seconds";
+  window->tHintTimerTimer();
+  EXPECT_FALSE(Shown());
+
+  MoveOntoTab(1);
+  ASSERT_TRUE(Shown());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(row, &leave);
+  EXPECT_TRUE(Shown()) << "the hint stays until the timer looks";
+  window->tHintTimerTimer();
+  EXPECT_FALSE(Shown());
+  MoveOntoTab(1);
+  EXPECT_TRUE(Shown()) << "leaving forgot the hinted tab";
+  // And the real timer ends it too.
+  QTRY_VERIFY_WITH_TIMEOUT(!Shown(), 10000);
+}
+
+TEST_F(TabHintTest, NoHintWithTheOptionOffOrWithoutAFile) {
+  window->options().showScriptFileNames = false;
+  MoveOntoTab(0);
+  EXPECT_FALSE(Shown());
+  window->options().showScriptFileNames = true;
+  window->bAddClick();
+  MoveOntoTab(2);
+  EXPECT_FALSE(Shown()) << "a script without a file has no name to show";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "app/ui/script_editor.h"
 #include "app/ui/script_tab_bar.h"
 #include "app/ui/startup_hooks.h"
+#include "app/ui/tab_name_hint.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 
@@ -123,6 +124,8 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ShowProcedureTab();
   void miSaveScriptTemplateClick();
   void tTabRefreshTimer();
+  void tHintTimerTimer() { tabHint_->Tick(); }
+  TabNameHint& tabHint() { return *tabHint_; }
 
   bool FilesDropped(const QList<QUrl>& urls);
 
@@ -300,6 +303,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QMenu* miReOpen_ = nullptr;
   QMenu* mnTab_ = nullptr;
   QTimer* tTabRefresh_ = nullptr;
+  TabNameHint* tabHint_ = nullptr;
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
 };
 

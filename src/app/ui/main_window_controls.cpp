@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/main_window.h"
+#include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
 #include "base/message_catalog.h"
 
@@ -79,6 +80,11 @@ void TfmMain::BuildControls() {
   QFont bold = tScript_->font();
   bold.setBold(true);
   tScript_->setFont(bold);
+  tabHint_ = new TabNameHint(tScript_, [this](int index) {
+    TScanThread* runner = table_ ? table_->At(NumberAt(index)) : nullptr;
+    if (!options_.showScriptFileNames || !runner) return QString();
+    return FromCp1251(NameWithoutFolder(runner->FileName()));
+  });
   bAdd_ = Named(new QPushButton("+", page), "bAdd");
   bAdd_->setToolTip("Добавить новый скрипт");
   bRemove_ = Named(new QPushButton("-", page), "bRemove");
