@@ -77,6 +77,8 @@ TEST_F(SettingsWiringTest, StartUpAppliesTheFileToControlsAndOptions) {
       {"Script", "SaveScriptsOnExit", "0",
        [](TfmMain& w) { return !w.options().saveScriptsOnExit; }},
       {"Script", "ScriptPriority", "0", [](TfmMain& w) { return w.ScriptPriority() == 0; }},
+      {"Kestrix", "FindImagePos", "10,20,300,150",
+       [](TfmMain& w) { return w.capturePreview().Placement() == "10,20,300,150"; }},
       {"LastScripts", "Line_0", "Scripts\\old.txt",
        [](TfmMain& w) {
          QMenu* reopen = w.findChild<QMenu*>("miReOpen");

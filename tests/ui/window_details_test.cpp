@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 
+#include "app/ui/capture_preview.h"
 #include "app/ui/script_tab_bar.h"
 #include "input/keyboard_layouts.h"
 #include "ui_fixture.h"
@@ -14,8 +15,8 @@ namespace {
 class WindowDetailsTest : public UiTest {
  protected:
   // Runs a one-line script in the selected tab until it has ended by itself.
-  void RunToEnd(int slot) {
-    window->editor().SetLines({"end_script"});
+  void RunToEnd(int slot, std::vector<std::string> lines = {"end_script"}) {
+    window->editor().SetLines(std::move(lines));
     Start()->click();
     ASSERT_TRUE(Eventually([&] {
       return !Runner(slot).Running && Runner(slot).suspension().Where() == SuspendPoint::Idle;
@@ -175,6 +176,40 @@ TEST_F(TabHintTest, NoHintWithTheOptionOffOrWithoutAFile) {
   window->bAddClick();
   MoveOntoTab(2);
   EXPECT_FALSE(Shown()) << "a script without a file has no name to show";
+}
+
+// A capture (findcolor's rectangle) reaches the preview only while the preview is open; "F" opens
+// and closes it.
+TEST_F(WindowDetailsTest, TheCapturePreviewShowsCapturesWhileItIsOpen) {
+  Open();
+  CapturePreview& preview = window->capturePreview();
+  auto* image = Find<QLabel>("imgCapturePreview");
+  EXPECT_FALSE(preview.isVisible());
+  RunToEnd(0, {"set #c findcolor (0 0 2 1 0 %a abs)", "end_script"});
+  EXPECT_TRUE(image->pixmap().isNull()) << "a closed preview is not filled";
+
+  Find<QToolButton>("SpeedButton3")->click();
+  ASSERT_TRUE(preview.isVisible());
+  window->editor().SetLines({"set #c findcolor (0 0 2 1 0 %a abs)", "end_script"});
+  Start()->click();
+  ASSERT_TRUE(Eventually([&] { return !image->pixmap().isNull(); }));
+  EXPECT_EQ(image->pixmap().size(), QSize(3, 2)) << "the rectangle that was captured";
+  EXPECT_EQ(image->pixmap().toImage().pixel(0, 0), 0xFF000000u);
+
+  Find<QToolButton>("SpeedButton3")->click();
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_FALSE(preview.Shown());
+}
+
+TEST_F(WindowDetailsTest, ThePreviewPlacementIgnoresAMalformedText) {
+  Open();
+  CapturePreview& preview = window->capturePreview();
+  preview.SetPlacement("10,20,300,150");
+  EXPECT_EQ(preview.Placement(), "10,20,300,150");
+  for (const char* bad : {"10,20,300", "a,20,300,150", "10,20,0,150", "10,20,300,150,1", ""}) {
+    preview.SetPlacement(bad);
+    EXPECT_EQ(preview.Placement(), "10,20,300,150") << bad;
+  }
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ void TfmMain::FormCreate() {
         desktop_.OpenProcess(client::kAccessReadWrite, desktop_.WindowProcessId(mainWorkWindow_));
     BindToGameClient(first);
   }
+  capturePreview_ = new CapturePreview(this);
   try {
     settings_.LoadSettings(*this);
   } catch (...) {

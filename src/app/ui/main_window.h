@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/runner_services.h"
+#include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/script_editor.h"
@@ -201,6 +202,11 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void StepShowLoadedScript(TScanThread& caller, int number, const std::string& path,
                             const std::vector<std::string>& lines) override;
   void StepCloseMainWindow() override;
+  bool CapturePreviewShown() const override { return capturePreview_->Shown(); }
+  void StepShowCapturePreview(const platform::Image& image) override {
+    capturePreview_->ShowImage(image);
+  }
+  CapturePreview& capturePreview() { return *capturePreview_; }
 
   // A box on the interface thread that waits for its answer.
   int AskBox(const BoxRequest& request);
@@ -304,6 +310,8 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QMenu* mnTab_ = nullptr;
   QTimer* tTabRefresh_ = nullptr;
   TabNameHint* tabHint_ = nullptr;
+  CapturePreview* capturePreview_ = nullptr;
+  QToolButton* SpeedButton3_ = nullptr;  // "F": shows and hides the capture preview
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
 };
 

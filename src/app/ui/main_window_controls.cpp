@@ -53,6 +53,9 @@ void TfmMain::BuildControls() {
                                                     cbLoggingCommands_, pPos_}) {
     runRow->addWidget(w);
   }
+  SpeedButton3_ = Named(new QToolButton(page), "SpeedButton3");
+  SpeedButton3_->setText("F");
+  runRow->addWidget(SpeedButton3_);
   runRow->addStretch();
   column->addLayout(runRow);
 
@@ -139,6 +142,8 @@ void TfmMain::BuildControls() {
   tbScriptPriority_->hide();
   setCentralWidget(page);
 
+  QObject::connect(SpeedButton3_, &QToolButton::clicked, this,
+                   [this] { capturePreview_->setVisible(!capturePreview_->isVisible()); });
   QObject::connect(btStart_, &QToolButton::clicked, this, [this] { btStartClick(); });
   QObject::connect(sbPause_, &QToolButton::clicked, this, [this] { sbPauseClick(); });
   QObject::connect(bAdd_, &QPushButton::clicked, this, [this] { bAddClick(); });

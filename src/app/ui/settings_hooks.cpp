@@ -97,6 +97,7 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   ApplySettingsToRun(settings_, window.runnerOptions(), window.mouseOptions());
   ApplyMainOptions(settings_, window.options());
   window.SetScriptPriority(settings_.script.scriptPriority);
+  window.capturePreview().SetPlacement(k.findImagePos);
   ApplyLanguage(k.language);
   if ((k.saveWinPosition & kRememberMainWindow) != 0 && k.top >= 0 && k.left >= 0) {
     window.move(k.left, k.top);
@@ -206,6 +207,7 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.scriptHeight = window.height();
   k.scriptWidth = window.width();
   k.fl = window.aboutShownVersion();
+  k.findImagePos = window.capturePreview().Placement();
   settings_.script = ScriptListOf(window);
   settings_.script.scriptDelayDef = window.defaultLineDelay();
   settings_.script.scriptPriority = window.ScriptPriority();
