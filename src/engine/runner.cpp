@@ -135,6 +135,8 @@ platform::ProcessRef TScanThread::WorkProcess() const {
 
 void TScanThread::Execute() {
   threadId_ = std::this_thread::get_id();
+  // A priority only takes effect on the thread itself.
+  if (StartPriority != kInheritedPriority) env_.desktop.SetThreadPriority(StartPriority);
   if (IsProcedureRunner && !StopRequested) {
     StartTick = 0;
     Reset();

@@ -130,6 +130,10 @@ struct RunnerContext {
   int32_t LogEnabled = 1;
   std::atomic<int32_t> ClickOffsetX{0}, ClickOffsetY{0};
   std::atomic<int32_t> FindOffsetX{0}, FindOffsetY{0};
+  // The priority (Win32's numbers) the thread takes when it starts; the program that
+  // creates the runner sets it, and set priority changes it while the script runs.
+  static constexpr int32_t kInheritedPriority = INT32_MIN;  // keep the creator's priority
+  std::atomic<int32_t> StartPriority{kInheritedPriority};
   LockedString LineDelay;
   std::string EmptyLineDelay;
   int32_t SendExDelay = 0;

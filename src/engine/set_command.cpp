@@ -15,6 +15,7 @@
 #include "engine/message_commands.h"
 #include "engine/options.h"
 #include "engine/stores.h"
+#include "engine/thread_priority.h"
 #include "window/game_client.h"
 
 namespace kestrix {
@@ -455,11 +456,7 @@ void SetWorkWindow(const ReservedCall& c) {
 // Runs on the runner's own thread, which is the thread the desktop call sets.
 void SetPriority(const ReservedCall& c) {
   int level = ParseInt32(c.value).value_or(1);
-  int priority = level == 0   ? platform::priority::kLowest
-                 : level == 2 ? platform::priority::kHighest
-                 : level == 3 ? platform::priority::kTimeCritical
-                              : platform::priority::kNormal;
-  c.desktop().SetThreadPriority(priority);
+  c.desktop().SetThreadPriority(ThreadPriorityForPosition(level));
 }
 
 void SetLineDelay(const ReservedCall& c) {

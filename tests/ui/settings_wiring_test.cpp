@@ -1,6 +1,9 @@
 // The settings file read into the real main window at start-up and written at shutdown,
 // and the window's side of load_script and exit.
 #include <QMenu>
+#include <QTableWidget>
+#include <cstdlib>
+#include <map>
 
 #include "app/settings_apply.h"
 #include "app/settings_ini.h"
@@ -73,6 +76,9 @@ TEST_F(SettingsWiringTest, StartUpAppliesTheFileToControlsAndOptions) {
        [](TfmMain& w) { return w.runnerOptions().mouseClicksDelay == 33; }},
       {"Script", "SaveScriptsOnExit", "0",
        [](TfmMain& w) { return !w.options().saveScriptsOnExit; }},
+      {"Script", "ScriptPriority", "0", [](TfmMain& w) { return w.ScriptPriority() == 0; }},
+      {"Kestrix", "FindImagePos", "10,20,300,150",
+       [](TfmMain& w) { return w.capturePreview().Placement() == "10,20,300,150"; }},
       {"LastScripts", "Line_0", "Scripts\\old.txt",
        [](TfmMain& w) {
          QMenu* reopen = w.findChild<QMenu*>("miReOpen");
@@ -154,6 +160,50 @@ TEST_F(SettingsWiringTest, ShutdownWritesRecentFilesAndScriptListAndTheNextStart
   EXPECT_EQ(window->SelectedNumber(), 5);
   EXPECT_EQ(EditorLines(), std::vector<std::string>{"say d"});
   EXPECT_EQ(window->recentFiles(), (std::vector<std::string>{"Scripts\\d.txt", "Scripts\\c.txt"}));
+}
+
+// The variables grid is headed in the language that the file, or by default the user's
+// language, chooses at start-up.
+TEST_F(SettingsWiringTest, TheGridIsHeadedInTheLanguageChosenAtStartUp) {
+  struct Case {
+    const char* ini;
+    const char* locale;  // LANG; LC_ALL and LC_MESSAGES unset
+    const char* name;
+    const char* value;
+  };
+  const std::vector<Case> cases = {
+      {"[Kestrix]\r\nLanguage=4\r\n", "ru_RU.UTF-8", "Name", "Value"},
+      {"[Kestrix]\r\nLanguage=2\r\n", "en_US.UTF-8", "Имя", "Значение"},
+      {"", "en_US.UTF-8", "Name", "Value"},
+      {"", "ru_RU.UTF-8", "Имя", "Значение"},
+  };
+  const uint16_t builtIn = MessageCatalog::LanguageBase();
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_MESSAGES");
+  for (const Case& c : cases) {
+    ::setenv("LANG", c.locale, 1);
+    WriteIni(c.ini);
+    OpenWithSettings();
+    auto* grid = Find<QTableWidget>("sgVar");
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QString::fromUtf8(c.name))
+        << c.ini << c.locale;
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QString::fromUtf8(c.value))
+        << c.ini << c.locale;
+    window.reset();
+    MessageCatalog::SetLanguageBase(builtIn);
+  }
+  for (const auto& [name, value] : saved) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 TEST_F(SettingsWiringTest, SaveOnExitWritesTheOptionsInUse) {

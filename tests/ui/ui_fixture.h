@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,7 +137,9 @@ class UiTest : public ::testing::Test {
     return file;
   }
 
-  sim::SimDesktop desktop{sim::Scenario{}};
+  std::ostringstream trace;  // what the desktop was asked to do
+  sim::SimDesktop desktop{sim::Scenario{}, SystemClock(),
+                          std::make_unique<sim::TraceWriter>(trace)};
   RunnerServices services;
   std::unique_ptr<TfmMain> window;
   std::vector<BoxRequest> boxes;

@@ -23,6 +23,8 @@
 #include "app/ui/text_convert.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
+#include "engine/thread_priority.h"
+#include "input/keyboard_layouts.h"
 #include "window/game_client.h"
 
 namespace kestrix::ui {
@@ -58,6 +60,7 @@ TfmMain::TfmMain(Setup setup)
 TfmMain::~TfmMain() {
   // A window destroyed without a close still ends its runners before its widgets go.
   if (!closed_) FormClose(true);
+  SetSecondLayout(std::nullopt);
 }
 
 void TfmMain::FormCreate() {
@@ -67,6 +70,8 @@ void TfmMain::FormCreate() {
   BuildMenus();
   resize(233, 289);
   features_.BuildHotKeys(*this);
+  // say and the macro bar type in this layout for the whole run.
+  SetSecondLayout(ChooseSecondLayout(desktop_));
   ApplyCommandLine();
   if (eSUO_->text().isEmpty()) ReadClientPathFromRegistry();
   if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
@@ -85,19 +90,21 @@ void TfmMain::FormCreate() {
   first.ShownInEditor = true;
   shownNumber_ = 0;
 
-  sgVar_->setHorizontalHeaderLabels(
-      {FromCp1251(MessageCatalog::Text(409)), FromCp1251(MessageCatalog::Text(410))});
+  HeadVariablesGrid();
   mainWorkWindow_ = desktop_.FindWindow(std::string(client::kWindowClass), std::nullopt);
   if (mainWorkWindow_ != 0) {
     mainWorkProcess_ =
         desktop_.OpenProcess(client::kAccessReadWrite, desktop_.WindowProcessId(mainWorkWindow_));
     BindToGameClient(first);
   }
+  capturePreview_ = new CapturePreview(this);
   try {
     settings_.LoadSettings(*this);
   } catch (...) {
     // What was read so far stays; the rest keeps its defaults.
   }
+  // The file (or, by default, the user's language) may have chosen another language.
+  HeadVariablesGrid();
   setWindowTitle(kWindowHint);
   // Tab 0 starts with the template when nothing was loaded into it.
   if (!scriptTemplate_.empty() && editor_->Lines().empty() && first.FileName().empty()) {
@@ -205,8 +212,14 @@ std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
   return ToCp1251(path);
 }
 
+void TfmMain::HeadVariablesGrid() {
+  sgVar_->setHorizontalHeaderLabels(
+      {FromCp1251(MessageCatalog::Text(409)), FromCp1251(MessageCatalog::Text(410))});
+}
+
 TScanThread& TfmMain::CreateRunner(int slot) {
   TScanThread& runner = table_->Create(slot);
+  runner.StartPriority = ThreadPriorityForPosition(tbScriptPriority_->value());
   runner.LineDelay.Set(slot == 0 ? PauseText() : defaultLineDelay());
   tabStates_.at(static_cast<size_t>(slot)) = TabState{};
   return runner;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -22,11 +23,13 @@
 #include <vector>
 
 #include "app/runner_services.h"
+#include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/script_editor.h"
 #include "app/ui/script_tab_bar.h"
 #include "app/ui/startup_hooks.h"
+#include "app/ui/tab_name_hint.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 
@@ -122,6 +125,8 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ShowProcedureTab();
   void miSaveScriptTemplateClick();
   void tTabRefreshTimer();
+  void tHintTimerTimer() { tabHint_->Tick(); }
+  TabNameHint& tabHint() { return *tabHint_; }
 
   bool FilesDropped(const QList<QUrl>& urls);
 
@@ -154,6 +159,9 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   // What the settings file sets beside the options above.
   MouseOptions& mouseOptions() { return services_.mouse; }
   void SetPauseText(const std::string& text);  // edPause of the selected tab
+  // tbScriptPriority: the position (0 to 3) that each runner created takes for its thread.
+  int ScriptPriority() const { return tbScriptPriority_->value(); }
+  void SetScriptPriority(int position) { tbScriptPriority_->setValue(position); }
   void SelectTabAt(int index) { SelectTab(index); }
   int SelectedIndex() const;
 
@@ -194,6 +202,11 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void StepShowLoadedScript(TScanThread& caller, int number, const std::string& path,
                             const std::vector<std::string>& lines) override;
   void StepCloseMainWindow() override;
+  bool CapturePreviewShown() const override { return capturePreview_->Shown(); }
+  void StepShowCapturePreview(const platform::Image& image) override {
+    capturePreview_->ShowImage(image);
+  }
+  CapturePreview& capturePreview() { return *capturePreview_; }
 
   // A box on the interface thread that waits for its answer.
   int AskBox(const BoxRequest& request);
@@ -213,6 +226,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ShowErrorBox(const std::string& text);
   void ApplyLook();
   void FillVariablesGrid(TScanThread& runner);
+  void HeadVariablesGrid();  // in the interface language
   void SetGridRow(int row, const std::string& name, const std::string& value);
   TScanThread& CreateRunner(int slot);
   void StartInBackground(TScanThread& runner);
@@ -277,6 +291,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QLineEdit* edPause_ = nullptr;
   QLineEdit* eScriptDelayDef_ = nullptr;
   QLineEdit* eSUO_ = nullptr;
+  QSlider* tbScriptPriority_ = nullptr;
   QProgressBar* gScript_ = nullptr;
   QLabel* pPos_ = nullptr;
   QLabel* lWinList_ = nullptr;
@@ -294,6 +309,9 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QMenu* miReOpen_ = nullptr;
   QMenu* mnTab_ = nullptr;
   QTimer* tTabRefresh_ = nullptr;
+  TabNameHint* tabHint_ = nullptr;
+  CapturePreview* capturePreview_ = nullptr;
+  QToolButton* SpeedButton3_ = nullptr;  // "F": shows and hides the capture preview
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
 };
 

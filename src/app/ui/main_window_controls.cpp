@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/main_window.h"
+#include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
 #include "base/message_catalog.h"
 
@@ -52,6 +53,9 @@ void TfmMain::BuildControls() {
                                                     cbLoggingCommands_, pPos_}) {
     runRow->addWidget(w);
   }
+  SpeedButton3_ = Named(new QToolButton(page), "SpeedButton3");
+  SpeedButton3_->setText("F");
+  runRow->addWidget(SpeedButton3_);
   runRow->addStretch();
   column->addLayout(runRow);
 
@@ -79,6 +83,11 @@ void TfmMain::BuildControls() {
   QFont bold = tScript_->font();
   bold.setBold(true);
   tScript_->setFont(bold);
+  tabHint_ = new TabNameHint(tScript_, [this](int index) {
+    TScanThread* runner = table_ ? table_->At(NumberAt(index)) : nullptr;
+    if (!options_.showScriptFileNames || !runner) return QString();
+    return FromCp1251(NameWithoutFolder(runner->FileName()));
+  });
   bAdd_ = Named(new QPushButton("+", page), "bAdd");
   bAdd_->setToolTip("Добавить новый скрипт");
   bRemove_ = Named(new QPushButton("-", page), "bRemove");
@@ -90,7 +99,9 @@ void TfmMain::BuildControls() {
   column->addLayout(tabRow);
   tScriptDesc_ = Named(new ScriptTabBar(page), "tScriptDesc");
   tScriptDesc_->setShape(QTabBar::RoundedSouth);
+  tScriptDesc_->boldSelectedOnly = true;
   tScriptDesc_->hide();
+  for (ScriptTabBar* bar : {tScript_, tScriptDesc_}) bar->setFixedHeight(bar->RowHeight());
   column->addWidget(tScriptDesc_);
 
   pTabRename_ = Named(new QWidget(page), "pTabRename");
@@ -125,8 +136,14 @@ void TfmMain::BuildControls() {
   eScriptDelayDef_->hide();
   eSUO_ = Named(new QLineEdit(this), "eSUO");
   eSUO_->hide();
+  tbScriptPriority_ = Named(new QSlider(Qt::Horizontal, this), "tbScriptPriority");
+  tbScriptPriority_->setRange(0, 3);
+  tbScriptPriority_->setValue(2);
+  tbScriptPriority_->hide();
   setCentralWidget(page);
 
+  QObject::connect(SpeedButton3_, &QToolButton::clicked, this,
+                   [this] { capturePreview_->setVisible(!capturePreview_->isVisible()); });
   QObject::connect(btStart_, &QToolButton::clicked, this, [this] { btStartClick(); });
   QObject::connect(sbPause_, &QToolButton::clicked, this, [this] { sbPauseClick(); });
   QObject::connect(bAdd_, &QPushButton::clicked, this, [this] { bAddClick(); });

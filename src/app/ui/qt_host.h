@@ -48,6 +48,9 @@ class InterfaceSteps {
                                     const std::vector<std::string>& lines) = 0;
   // exit: closes the main window as the user would.
   virtual void StepCloseMainWindow() = 0;
+  // Whether captures go to the preview window; safe from any thread.
+  virtual bool CapturePreviewShown() const = 0;
+  virtual void StepShowCapturePreview(const platform::Image& image) = 0;
 };
 
 class QtRunnerHost : public RunnerHost {
@@ -114,6 +117,10 @@ class QtRunnerHost : public RunnerHost {
   // Returns at once: the close runs later on the interface thread, and ends this runner
   // among the others.
   void CloseMainWindow(TScanThread&) override;
+  // Only while the preview is open does a capture cross to the interface thread.
+  void ShowCapturePreview(TScanThread&, const platform::Image& image) override {
+    if (steps_.CapturePreviewShown()) Run([&] { steps_.StepShowCapturePreview(image); });
+  }
 
  private:
   struct BoxWait {

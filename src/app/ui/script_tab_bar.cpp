@@ -2,6 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <algorithm>
 
 namespace kestrix::ui {
 
@@ -22,8 +25,47 @@ ScriptTabBar::Box ScriptTabBar::BoxAt(QPoint point, int* index) const {
   return Box::None;
 }
 
+QFont ScriptTabBar::TabFont(int index) const {
+  QFont f = font();
+  if (boldSelectedOnly) f.setBold(index == currentIndex());
+  return f;
+}
+
+int ScriptTabBar::RowHeight() const {
+  return boldSelectedOnly ? kTabHeight + 4 : kTabHeight + 1;
+}
+
+// Tabs are 22 pixels high and at least 23 wide; the row leaves room for the selected
+// tab's extra pixel.
+QSize ScriptTabBar::tabSizeHint(int index) const {
+  QFont bold = font();
+  bold.setBold(true);
+  const int textWidth = QFontMetrics(bold).horizontalAdvance(tabText(index));
+  return {std::max(kMinTabWidth, textWidth + 12), kTabHeight + 1};
+}
+
+QRect ScriptTabBar::DrawnRect(int index) const {
+  QRect r = tabRect(index);
+  if (index != currentIndex()) r.setHeight(kTabHeight);
+  return r;
+}
+
+// Each tab is drawn by hand so that its caption can take its own font, and the selected
+// tab's caption sits 2 pixels higher.
 void ScriptTabBar::paintEvent(QPaintEvent* event) {
-  QTabBar::paintEvent(event);
+  Q_UNUSED(event);
+  {
+    QStylePainter tabs(this);
+    for (int i = 0; i < count(); ++i) {
+      QStyleOptionTab option;
+      initStyleOption(&option, i);
+      option.rect = DrawnRect(i);
+      tabs.drawControl(QStyle::CE_TabBarTabShape, option);
+      if (i == currentIndex() && option.rect.top() > 1) option.rect.translate(0, -2);
+      tabs.setFont(TabFont(i));
+      tabs.drawControl(QStyle::CE_TabBarTabLabel, option);
+    }
+  }
   if (!marks || (!showUnsaved && !showButtons)) return;
   QPainter painter(this);
   for (int i = 0; i < count(); ++i) {

@@ -256,8 +256,6 @@ void TfmMain::RepaintTabs() {
       }
     }
     tScript_->setTabTextColor(i, colour);
-    const std::string file = runner && options_.showScriptFileNames ? runner->FileName() : "";
-    tScript_->setTabToolTip(i, FromCp1251(NameWithoutFolder(file)));
     if (i < tScriptDesc_->count()) tScriptDesc_->setTabTextColor(i, colour);
   }
   tScript_->update();

@@ -14,6 +14,7 @@ namespace kestrix::ui {
 namespace {
 
 constexpr int kRememberMainWindow = 4;  // bit of SaveWinPosition
+constexpr int kHeadingMessage = 409;    // a message every language table has
 
 void ApplyMainOptions(const Settings& s, MainOptions& o) {
   o.showRunningScripts = s.kestrix.showRuningScript;
@@ -44,7 +45,13 @@ void CollectMainOptions(const MainOptions& o, Settings& s) {
 void ApplyLanguage(int language) {
   const std::string code = LanguageCodeFromSettings(language, UserLocaleName());
   const int base = code.empty() ? -1 : MessageCatalog::BaseForCode(code);
-  if (base >= 0) MessageCatalog::SetLanguageBase(static_cast<uint16_t>(base));
+  if (base < 0) return;
+  MessageCatalog::SetLanguageBase(static_cast<uint16_t>(base));
+  // A language whose table the program lacks would blank every numbered message; the
+  // built-in texts stand in for it.
+  if (MessageCatalog::Text(kHeadingMessage).empty()) {
+    MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
+  }
 }
 
 void CheckWritten(IniWriteOutcome outcome, const std::filesystem::path& path) {
@@ -89,6 +96,8 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   const KestrixSettings& k = settings_.kestrix;
   ApplySettingsToRun(settings_, window.runnerOptions(), window.mouseOptions());
   ApplyMainOptions(settings_, window.options());
+  window.SetScriptPriority(settings_.script.scriptPriority);
+  window.capturePreview().SetPlacement(k.findImagePos);
   ApplyLanguage(k.language);
   if ((k.saveWinPosition & kRememberMainWindow) != 0 && k.top >= 0 && k.left >= 0) {
     window.move(k.left, k.top);
@@ -198,8 +207,10 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.scriptHeight = window.height();
   k.scriptWidth = window.width();
   k.fl = window.aboutShownVersion();
+  k.findImagePos = window.capturePreview().Placement();
   settings_.script = ScriptListOf(window);
   settings_.script.scriptDelayDef = window.defaultLineDelay();
+  settings_.script.scriptPriority = window.ScriptPriority();
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();
 }
