@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/x11/connection_wait.h"
 #include "platform/x11/error_trap.h"
 
 namespace kestrix::x11 {
@@ -140,13 +141,7 @@ void SelectionOwner::Run() {
       // The trap's last round trip may have queued more: the socket would not show them.
       if (XEventsQueued(display_, QueuedAlready) > 0) continue;
     }
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
-    if (fds[1].revents) {
-      char wake = 1;
-      if (read(wakeRead_, &wake, 1) != 1 || wake == 1) return;
-    }
-    if (fds[0].revents & (POLLERR | POLLHUP)) return;
+    if (!WaitForInputOrWake(display_, wakeRead_)) return;
   }
 }
 
