@@ -1,7 +1,17 @@
 #include "cli/headless_session.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +33,21 @@ namespace kestrix {
 
 namespace {
 
+#ifdef _WIN32
+// The decimal separator of the user's regional settings.
+char UserDecimalSeparator() {
+  char point[4] = {};
+  int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, point, sizeof point);
+  return length == 2 ? point[0] : '.';
+}
+
+// This program's own file, as exefilename reports it; empty when the system does not say.
+std::string ExecutablePath() {
+  char path[MAX_PATH + 1] = {};
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
+}
+#else
 // The decimal separator of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG), found
 // without changing the locale of the process, so that other conversions stay "C".
 char UserDecimalSeparator() {
@@ -40,6 +65,7 @@ std::string ExecutablePath() {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : ScriptPathText(self);
 }
+#endif
 
 void ApplyOutput(const std::string& output, RunnerOptions& options) {
   options.output = output == "box"    ? MessageOutput::MessageBox
