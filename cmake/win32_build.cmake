@@ -77,4 +77,5 @@ if(KESTRIX_BUILD_TESTS)
 
   add_subdirectory(tests/base)
   add_subdirectory(tests/platform/win32)
+  include(cmake/win32_tests.cmake)
 endif()

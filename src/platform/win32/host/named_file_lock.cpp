@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <system_error>
 
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -65,16 +64,15 @@ NamedFileLock::~NamedFileLock() {
 LockAttempt TryLockFile(const std::string& name, const std::filesystem::path& folder) {
   LockAttempt attempt;
   const std::filesystem::path path = LockFilePath(name, folder);
-  int fd = _wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_BINARY,
-                  _S_IREAD | _S_IWRITE);
+  int fd =
+      _wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) {
     attempt.error = errno;
     return attempt;
   }
   auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   OVERLAPPED whole{};
-  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                  &whole)) {
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
     DWORD error = GetLastError();
     attempt.error = static_cast<int>(error);
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
