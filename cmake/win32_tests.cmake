@@ -80,7 +80,3 @@ kestrix_test(kestrix_app_tests
 # The Windows forms of the simulated desktop's lock and program starter.
 kestrix_test(kestrix_host_pieces_tests SOURCES ${t}/platform/win32/host_pieces_test.cpp
   LIBS kestrix_platform_posix)
-# Beside the windowed child it starts, which it finds next to its own file.
-set_target_properties(kestrix_host_pieces_tests PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/platform/win32)
-add_dependencies(kestrix_host_pieces_tests kestrix_win32_idle_child)
