@@ -42,6 +42,7 @@ test-tsan: deps
 # Not part of `make test`: it needs MinGW-w64 and Wine, which `deps` does not install.
 test-win32:
 	@scripts/install-deps --win32
+	scripts/build-win32-deps
 	cmake --preset mingw64
 	cmake --build --preset mingw64 -j $(JOBS)
 	scripts/test-win32

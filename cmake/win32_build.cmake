@@ -1,11 +1,46 @@
-# The Windows cross build. Only the layers that need no library beyond the C++ runtime
-# are built here: base, the platform interfaces and the Win32 back-end, with their tests.
-# GoogleTest is compiled from Debian's source tree, since Debian ships no MinGW build.
+# The Windows cross build: every Qt-free layer, the Win32 back-end, the simulated desktop
+# and kestrix-run, with the tests that run under Wine. The Qt window and the X11 back-end
+# are Linux-only. PCRE2, zlib, libpng and libjpeg-turbo come static from
+# scripts/build-win32-deps (Debian's source packages, built with the same compilers);
+# GoogleTest is compiled from Debian's source tree. Neither has a MinGW package in Debian.
+set(KESTRIX_WIN32_DEPS ${CMAKE_BINARY_DIR}/deps/prefix CACHE PATH
+    "Prefix of the libraries built by scripts/build-win32-deps")
+if(NOT EXISTS ${KESTRIX_WIN32_DEPS}/lib/pkgconfig/libpcre2-8.pc)
+  message(FATAL_ERROR "The Windows libraries are not in ${KESTRIX_WIN32_DEPS}: "
+                      "run scripts/build-win32-deps first (make test-win32 does).")
+endif()
+# pkg-config looks only at those libraries, and static linking needs their private needs
+# (libpng's zlib) as well.
+list(APPEND CMAKE_FIND_ROOT_PATH ${KESTRIX_WIN32_DEPS})
+set(ENV{PKG_CONFIG_LIBDIR} ${KESTRIX_WIN32_DEPS}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+set(PKG_CONFIG_ARGN --static)
+# The JSON library is header-only; the script copies Debian's headers into the prefix.
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${KESTRIX_WIN32_DEPS}/include)
+
 add_subdirectory(src/base)
 
 add_library(kestrix_platform INTERFACE)
 target_link_libraries(kestrix_platform INTERFACE kestrix_base)
 add_subdirectory(src/platform/win32)
+
+# The host pieces the simulated desktop shares (named locks, real child programs), in
+# their Windows forms, under the same interface as the Linux ones.
+add_library(kestrix_platform_posix src/platform/win32/host/named_file_lock.cpp
+                                   src/platform/win32/host/process_start.cpp)
+target_link_libraries(kestrix_platform_posix PUBLIC kestrix_platform)
+add_subdirectory(src/platform/sim)
+
+add_subdirectory(src/window)
+add_subdirectory(src/engine)
+add_subdirectory(src/values)
+add_subdirectory(src/inspect)
+add_subdirectory(src/inspect/memory)
+add_subdirectory(src/input)
+add_subdirectory(src/app)
+add_subdirectory(src/cli)
+target_link_options(kestrix-run PRIVATE -static)
 
 if(KESTRIX_BUILD_TESTS)
   set(KESTRIX_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
@@ -42,4 +77,5 @@ if(KESTRIX_BUILD_TESTS)
 
   add_subdirectory(tests/base)
   add_subdirectory(tests/platform/win32)
+  include(cmake/win32_tests.cmake)
 endif()

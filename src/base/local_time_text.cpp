@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/local_time.h"
+
 namespace kestrix {
 
 namespace {
 
 std::tm Local(std::time_t time) {
-  std::tm local{};
-  localtime_r(&time, &local);
-  return local;
+  return LocalTimeOf(time);
 }
 
 // The whole numbers of text separated by one of the separators; nothing when anything

@@ -50,6 +50,13 @@ uint32_t FromErrnoForPath(int error, bool folderOfPathExists) {
   return FromErrno(error);
 }
 
+uint32_t FromErrorCodeForPath(const std::error_code& error, bool folderOfPathExists) {
+#ifdef _WIN32
+  if (error.category() == std::system_category()) return static_cast<uint32_t>(error.value());
+#endif
+  return FromErrnoForPath(error.value(), folderOfPathExists);
+}
+
 std::string Describe(uint32_t code) {
   static const std::map<uint32_t, std::string> kTexts = {
       {kSuccess, "The operation succeeded."},

@@ -4,6 +4,7 @@
 // the same code for a missing file on Linux as on its own desktop.
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace kestrix::win32 {
 
@@ -32,6 +33,9 @@ inline constexpr uint32_t kGenFailure = 31;
 // two apart.
 uint32_t FromErrno(int error);
 uint32_t FromErrnoForPath(int error, bool folderOfPathExists);
+// The same for a std::filesystem error, whose value is an errno, except on Windows where
+// the system's category carries the Win32 code itself.
+uint32_t FromErrorCodeForPath(const std::error_code& error, bool folderOfPathExists);
 
 // A short description of a code, in English, for log lines.
 std::string Describe(uint32_t code);

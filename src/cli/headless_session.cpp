@@ -1,7 +1,17 @@
 #include "cli/headless_session.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 #include <chrono>
 #include <iostream>
@@ -21,6 +31,14 @@ namespace kestrix {
 
 namespace {
 
+#ifdef _WIN32
+// The decimal separator of the user's regional settings.
+char UserDecimalSeparator() {
+  char point[4] = {};
+  int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, point, sizeof point);
+  return length == 2 ? point[0] : '.';
+}
+#else
 // The decimal separator of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG), found
 // without changing the locale of the process, so that other conversions stay "C".
 char UserDecimalSeparator() {
@@ -31,6 +49,7 @@ char UserDecimalSeparator() {
   freelocale(user);
   return separator;
 }
+#endif
 
 void ApplyOutput(const std::string& output, RunnerOptions& options) {
   options.output = output == "box"    ? MessageOutput::MessageBox

@@ -21,6 +21,9 @@
 #include "platform/posix/linux_processes.h"
 #include "platform/x11/x11_backend.h"
 #endif
+#ifdef KESTRIX_HAVE_WIN32
+#include "platform/win32/win32_desktop.h"
+#endif
 
 namespace {
 
@@ -67,8 +70,8 @@ std::unique_ptr<kestrix::platform::Desktop> MakeX11Desktop(const CliOptions& opt
 }
 #endif
 
-// Without --desktop the run gets the real desktop when there is one (an X display that
-// opens), else an empty simulated one.
+// Without --desktop the run gets the real desktop when there is one (on Windows always;
+// elsewhere an X display that opens), else an empty simulated one.
 std::unique_ptr<kestrix::platform::Desktop> MakeDesktop(const CliOptions& options,
                                                         std::string& error) {
 #ifdef KESTRIX_HAVE_X11
@@ -77,6 +80,12 @@ std::unique_ptr<kestrix::platform::Desktop> MakeDesktop(const CliOptions& option
       *getenv("DISPLAY")) {
     std::string ignored;
     if (auto desktop = MakeX11Desktop(options, ignored)) return desktop;
+  }
+#endif
+#ifdef KESTRIX_HAVE_WIN32
+  // On Windows the real desktop is always there: it is the default, as sim is elsewhere.
+  if (options.desktop == "win32" || (options.desktop.empty() && options.tracePath.empty())) {
+    return std::make_unique<kestrix::win32::Win32Desktop>();
   }
 #endif
   if (options.desktop == "x11" || options.desktop == "win32") {

@@ -84,7 +84,7 @@ bool FolderOfExists(const fs::path& path) {
 }
 
 uint32_t CodeFor(const error_code& error, const fs::path& path) {
-  return win32::FromErrnoForPath(error.value(), FolderOfExists(path));
+  return win32::FromErrorCodeForPath(error, FolderOfExists(path));
 }
 
 // The entry itself, a link not followed; nothing when it is not there (code says why).

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/local_time.h"
 #include "base/cp1251.h"
 #include "base/words.h"
 #include "values/substitution.h"
@@ -46,10 +47,7 @@ ReservedValue TimerValue(ReservedCall& call) {
 }
 
 std::tm LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
+  return LocalTimeOf(std::time(nullptr));
 }
 
 // Times are written H:mm:ss, the 24-hour long time format: hour without a leading zero.

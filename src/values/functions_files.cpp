@@ -48,7 +48,8 @@ Lookup LookUp(ReservedCall& call, const std::string& arguments, const char* name
     fs::path folder = look.path.parent_path();
     std::error_code ignored;
     bool folderThere = folder.empty() || fs::is_directory(folder, ignored);
-    code = win32::FromErrnoForPath(error ? error.value() : ENOENT, folderThere);
+    code = error ? win32::FromErrorCodeForPath(error, folderThere)
+                 : win32::FromErrnoForPath(ENOENT, folderThere);
   }
   TScanThread& runner = call.context.runner;
   runner.ErrorLevel = code;

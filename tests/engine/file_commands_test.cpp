@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_paths.h"
 #include "engine_harness.h"
 
 namespace kestrix::testing {
@@ -55,7 +56,10 @@ class FileCommandTest : public ::testing::Test {
     EXPECT_TRUE(h.WaitIdle());
     return SaidTexts();
   }
-  std::string P(const std::string& name) const { return (dir / name).string(); }
+  // name is code page 1251, as scripts write it; the folder is converted the same way.
+  std::string P(const std::string& name) const {
+    return ScriptPathText(dir) + NativeSeparator() + name;
+  }
   std::string Q(const std::string& name) const { return "\"" + P(name) + "\""; }
 
   EngineHarness h;

@@ -55,7 +55,9 @@ sim::Scenario LoadScenario() {
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -64,7 +66,11 @@ class ScreenshotTest : public ::testing::Test {
  protected:
   ScreenshotTest() : desktop(LoadScenario()) {}
   void SetUp() override {
+#ifdef _WIN32
+    _putenv_s("TZ", "UTC");
+#else
     setenv("TZ", "UTC", 1);
+#endif
     tzset();
     folder = fs::temp_directory_path() /
              ("kestrix_shots_" +

@@ -111,8 +111,9 @@ std::vector<platform::ModuleInfo> Win32Desktop::Modules(const ProcessRef& proces
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Module32First(snapshot.get(), &entry); more;
        more = ::Module32Next(snapshot.get(), &entry)) {
-    modules.push_back(
-        {entry.szModule, reinterpret_cast<uintptr_t>(entry.modBaseAddr), entry.modBaseSize});
+    // The entry point is not read here (it sits in the module's headers): 0, unknown.
+    modules.push_back({entry.szModule, reinterpret_cast<uintptr_t>(entry.modBaseAddr),
+                       entry.modBaseSize, entry.szExePath, 0});
   }
   return modules;
 }

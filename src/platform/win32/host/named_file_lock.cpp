@@ -1,0 +1,93 @@
+// The cross-process lock of platform/posix/named_file_lock.h for Windows builds of the
+// simulated desktop: an exclusive byte-range lock (LockFileEx) on a file in the user's
+// temporary folder. Windows drops the lock when the file's handle is closed, so a holder
+// that dies frees it, as flock does on Linux.
+#include "platform/posix/named_file_lock.h"
+
+#include <io.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace kestrix::posix {
+
+namespace {
+
+// FNV-1a over the name's bytes, as the Linux build: stable across runs and builds.
+uint64_t NameHash(const std::string& name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : name) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string Hex(uint64_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 15];
+  return text;
+}
+
+}  // namespace
+
+// The temporary folder of a Windows user is the user's own, so no user id is needed.
+std::filesystem::path LockFolder() {
+  std::error_code error;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  return error ? std::filesystem::path(".") : temp;
+}
+
+std::filesystem::path LockFilePath(const std::string& name, const std::filesystem::path& folder) {
+  return folder / ("kestrix-lock-" + Hex(NameHash(name)));
+}
+
+NamedFileLock::~NamedFileLock() {
+  // Closing the handle releases the byte range; the file stays for the same reason as on
+  // Linux (a second holder must never lock a new file of the name).
+  _close(fd_);
+}
+
+LockAttempt TryLockFile(const std::string& name, const std::filesystem::path& folder) {
+  LockAttempt attempt;
+  const std::filesystem::path path = LockFilePath(name, folder);
+  int fd =
+      _wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    attempt.error = errno;
+    return attempt;
+  }
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  OVERLAPPED whole{};
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+    DWORD error = GetLastError();
+    attempt.error = static_cast<int>(error);
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+      attempt.outcome = LockOutcome::Held;
+    }
+    _close(fd);
+    return attempt;
+  }
+  attempt.outcome = LockOutcome::Acquired;
+  attempt.lock = std::make_unique<NamedFileLock>(fd);
+  return attempt;
+}
+
+LockAttempt TryLockFile(const std::string& name) {
+  return TryLockFile(name, LockFolder());
+}
+
+}  // namespace kestrix::posix
