@@ -1,12 +1,11 @@
 #include "input/recorder_commands.h"
 
-#include <mutex>
-
 #include "base/cp1251.h"
 #include "base/numbers.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/options.h"
 
 namespace kestrix {
 
@@ -14,16 +13,14 @@ namespace {
 
 constexpr const char* kErrorCaption = "Kestrix Error Message";
 
-std::mutex folderMutex;
-std::optional<std::string> programFolder;
-
 int32_t WordAsNumber(TScanThread& runner, int n, int32_t fallback) {
   return StrToIntDef(runner.env().evaluator.EvalWord(runner, runner.ScannedLine, n), fallback);
 }
 
 void MacroLoad(TScanThread& runner) {
   std::string name = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, 1);
-  if (ProgramRecorder().LoadFromFile(MacroFilePath(name))) return;
+  const std::string folder = runner.env().options.ProgramFolder();
+  if (ProgramRecorder().LoadFromFile(MacroFilePath(folder, name))) return;
   RunnerHost& host = runner.env().host;
   host.BringApplicationToFront();
   host.ShowMessageBox(runner, kErrorCaption, "Error");
@@ -49,17 +46,10 @@ void PlayForScript(TScanThread& runner, TRecorder& recorder) {
   }
 }
 
-void SetProgramFolder(std::optional<std::string> folder) {
-  std::lock_guard lock(folderMutex);
-  programFolder = std::move(folder);
-}
-
-std::string MacroFilePath(const std::string& name) {
-  if (name.find_first_of("\\/") != std::string::npos) return name;
-  std::lock_guard lock(folderMutex);
-  if (!programFolder || programFolder->empty()) return name;
-  const char last = programFolder->back();
-  return *programFolder + (last == '\\' || last == '/' ? "" : "/") + name;
+std::string MacroFilePath(const std::string& folder, const std::string& name) {
+  if (name.find_first_of("\\/") != std::string::npos || folder.empty()) return name;
+  const char last = folder.back();
+  return folder + (last == '\\' || last == '/' ? "" : "/") + name;
 }
 
 void RegisterRecorderCommands(CommandHandlers& commands) {

@@ -15,10 +15,9 @@ void RegisterRecorderCommands(CommandHandlers& commands);
 // ends it too. A playback the user cancelled is reported in the log.
 void PlayForScript(TScanThread& runner, TRecorder& recorder);
 
-// The program's folder, where macro_load finds a file name without a folder. The program
-// sets it at start-up; until then such a name is taken from the current folder.
-void SetProgramFolder(std::optional<std::string> folder);
-std::string MacroFilePath(const std::string& name);
+// Where macro_load finds a file: a name without a folder is taken from the program's
+// folder (RunnerOptions::ProgramFolder), or from the current folder while that is empty.
+std::string MacroFilePath(const std::string& folder, const std::string& name);
 
 // A script asks for endless playback with this count.
 inline constexpr int32_t kEndlessPlayCount = 777;

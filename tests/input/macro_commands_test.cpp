@@ -148,9 +148,8 @@ TEST_F(MacroCommandTest, MacroPlayRepeatsAtTheGivenSpeed) {
 
 TEST_F(MacroCommandTest, BareFileNameIsTakenFromTheProgramFolder) {
   ASSERT_TRUE(SaveMacroFile((folder / "b.mac").string(), {{kDown, 0x41, 0x1E, 0, 0}}));
-  SetProgramFolder(folder.string());
+  h.options.SetProgramFolder(folder.string());
   h.Run({"macro_load b.mac", "macro_play", "end_script"});
-  SetProgramFolder(std::nullopt);
   EXPECT_EQ(Played(), (std::vector<MacroEvent>{{kDown, 0x41}}));
 }
 
