@@ -1,15 +1,5 @@
 #include "app/settings_apply.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -120,18 +110,6 @@ std::string UserLocaleName() {
     if (value && *value) return value;
   }
   return "";
-}
-
-std::string ProgramExecutablePath() {
-#ifdef _WIN32
-  char path[MAX_PATH + 1] = {};
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
-#else
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : Utf8ToCp1251(self.string());
-#endif
 }
 
 }  // namespace kestrix

@@ -26,7 +26,4 @@ std::string LanguageCodeFromSettings(int language, std::string_view userLocale);
 // The user's language as the environment gives it: LC_ALL, LC_MESSAGES, then LANG.
 std::string UserLocaleName();
 
-// This program's own file, in code page 1251; empty when the system does not say.
-std::string ProgramExecutablePath();
-
 }  // namespace kestrix

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/cp1251.h"
+#include "base/executable_path.h"
 #include "base/message_catalog.h"
 #include "cli/console_host.h"
 #include "cli/headless_settings.h"

@@ -8,6 +8,7 @@
 #include "app/settings_apply.h"
 #include "app/settings_ini.h"
 #include "app/ui/settings_hooks.h"
+#include "base/executable_path.h"
 #include "base/message_catalog.h"
 #include "ui_fixture.h"
 

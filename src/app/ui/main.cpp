@@ -11,6 +11,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/settings_hooks.h"
 #include "app/ui/text_convert.h"
+#include "base/executable_path.h"
 
 namespace {
 
