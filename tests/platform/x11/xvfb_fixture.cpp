@@ -72,10 +72,28 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args,
   posix_spawn_file_actions_destroy(&actions);
 }
 
+namespace {
+
+// Asks a child to end and reaps it; one that has not ended within a few seconds (an X
+// server busy shutting down on a loaded machine) is killed, so a test program never
+// hangs at its exit.
+void EndChild(pid_t pid) {
+  kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return;
+    }
+    poll(nullptr, 0, 10);
+  }
+}
+
+}  // namespace
+
 BackgroundProgram::~BackgroundProgram() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) EndChild(pid_);
 }
 
 bool Eventually(const std::function<bool()>& condition, int timeoutMs) {
@@ -137,10 +155,7 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs) {
 }
 
 XvfbServer::~XvfbServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  if (pid_ > 0) EndChild(pid_);
 }
 
 TestClient::TestClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
