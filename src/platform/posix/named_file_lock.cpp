@@ -10,26 +10,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/name_hash.h"
+
 namespace kestrix::posix {
 
 namespace {
-
-// FNV-1a over the name's bytes: stable across runs and builds, which std::hash is not.
-uint64_t NameHash(const std::string& name) {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : name) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-std::string Hex(uint64_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 15];
-  return text;
-}
 
 bool IsFolder(const char* path) {
   std::error_code error;
@@ -49,7 +34,7 @@ std::filesystem::path LockFolder() {
 // The user id is part of the name because the temporary folder is shared by all users, and
 // a file another user made (mode 0600) could not be opened.
 std::filesystem::path LockFilePath(const std::string& name, const std::filesystem::path& folder) {
-  return folder / ("kestrix-lock-" + std::to_string(geteuid()) + "-" + Hex(NameHash(name)));
+  return folder / ("kestrix-lock-" + std::to_string(geteuid()) + "-" + NameHashText(name));
 }
 
 NamedFileLock::~NamedFileLock() {

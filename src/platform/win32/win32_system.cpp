@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/name_hash.h"
 #include "platform/win32/scoped_handles.h"
 #include "platform/win32/win32_desktop.h"
 
@@ -185,11 +186,7 @@ bool Win32Desktop::SetClipboardText(const std::string& text) {
 }
 
 std::string MutexNameFor(const std::string& lockName) {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
-  for (unsigned char c : lockName) hash = (hash ^ c) * 1099511628211ull;
-  char name[64];
-  std::snprintf(name, sizeof name, "Kestrix.Lock.%016llx", static_cast<unsigned long long>(hash));
-  return name;
+  return "Kestrix.Lock." + NameHashText(lockName);
 }
 
 std::unique_ptr<platform::NamedLock> Win32Desktop::TryLockNamed(const std::string& name) {

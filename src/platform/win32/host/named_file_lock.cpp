@@ -21,28 +21,9 @@
 #endif
 #include <windows.h>
 
+#include "base/name_hash.h"
+
 namespace kestrix::posix {
-
-namespace {
-
-// FNV-1a over the name's bytes, as the Linux build: stable across runs and builds.
-uint64_t NameHash(const std::string& name) {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : name) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-std::string Hex(uint64_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 15];
-  return text;
-}
-
-}  // namespace
 
 // The temporary folder of a Windows user is the user's own, so no user id is needed.
 std::filesystem::path LockFolder() {
@@ -52,7 +33,7 @@ std::filesystem::path LockFolder() {
 }
 
 std::filesystem::path LockFilePath(const std::string& name, const std::filesystem::path& folder) {
-  return folder / ("kestrix-lock-" + Hex(NameHash(name)));
+  return folder / ("kestrix-lock-" + NameHashText(name));
 }
 
 NamedFileLock::~NamedFileLock() {
