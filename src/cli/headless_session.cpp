@@ -1,13 +1,7 @@
 #include "cli/headless_session.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "base/windows_header.h"
 #else
 #include <langinfo.h>
 #include <locale.h>

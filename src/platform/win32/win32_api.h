@@ -2,13 +2,7 @@
 // windows.h for the Win32 back-end. Its A/W macros (FindWindow, PostMessage, AddAtom, ...)
 // would rename the Desktop methods of the same names, so they are taken back out here;
 // every call in this folder names the ANSI function and its global scope (::PostMessageA).
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "base/windows_header.h"
 
 #undef AddAtom
 #undef FindAtom

@@ -13,13 +13,7 @@
 #include <cstdint>
 #include <system_error>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "base/windows_header.h"
 
 #include "base/name_hash.h"
 

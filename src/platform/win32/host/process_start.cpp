@@ -12,13 +12,7 @@
 #include "base/file_paths.h"
 #include "base/win32_errors.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "base/windows_header.h"
 
 namespace kestrix::posix {
 
