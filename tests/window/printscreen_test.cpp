@@ -14,11 +14,14 @@
 
 #include "../engine/engine_harness.h"
 #include "engine/command_table.h"
+#include "folder_names.h"
 #include "picture_readers.h"
 #include "window/screenshot.h"
 
 namespace kestrix::window {
 namespace {
+
+using kestrix::testing::Names;
 
 namespace fs = std::filesystem;
 using kestrix::testing::DecodedPicture;
@@ -44,15 +47,6 @@ std::vector<int64_t> levels;
 void RecordErrorLevel(TScanThread& runner) {
   std::lock_guard lock(levelsMutex);
   levels.push_back(runner.ErrorLevel);
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class PrintScreenTest : public ::testing::Test {

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "folder_names.h"
 #include "picture_readers.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace kestrix::window {
 namespace {
+
+using kestrix::testing::Names;
 
 namespace fs = std::filesystem;
 using testing::DecodedPicture;
@@ -51,15 +54,6 @@ sim::Scenario LoadScenario() {
   sim::ScenarioResult result = sim::ParseScenario(kScenario);
   EXPECT_TRUE(result.ok) << result.error;
   return result.scenario;
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class ScreenshotTest : public ::testing::Test {
