@@ -1,5 +1,6 @@
 #include "platform/win32/win32_journal.h"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/win32/system_error.h"
@@ -154,7 +155,13 @@ bool Win32Journal::StartRecording(std::string& error) {
     hookError_ = 0;
     recorded_.clear();
   }
-  recordThread_ = std::thread([this] { RecordLoop(); });
+  try {
+    recordThread_ = std::thread([this] { RecordLoop(); });
+  } catch (const std::system_error&) {
+    ::CloseHandle(std::exchange(stopRecording_, nullptr));
+    error = SystemErrorText(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   // Input made after this returns must be in the recording: wait for the hooks.
   std::unique_lock events(eventsMutex_);
   installed_.wait(events, [this] { return answered_; });

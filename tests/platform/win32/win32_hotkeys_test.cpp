@@ -5,6 +5,7 @@
 //
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -137,6 +138,52 @@ TEST_F(Win32HotKeys, AReleasedKeyNoLongerFiresAndAnEndedDesktopLetsGoOfItsKeys) 
   EXPECT_TRUE(later.Become({1, 1})) << ::testing::PrintToString(later.Ids());
   EXPECT_EQ(presses_.Ids(), std::vector<int>{1});
   desktop_.SetHotKeyHandler({});  // before the handler's captures go
+}
+
+// Registrations from other threads wait for the desktop's thread, which also runs the
+// handler: presses fire while other threads register, release and replace the handler,
+// while the handler itself registers, and while a recording hooks the same keys.
+TEST_F(Win32HotKeys, PressesFireWhileOtherThreadsChangeTheRegistrations) {
+  std::atomic<int> fired{0};
+  ASSERT_TRUE(desktop_.RegisterHotKey(1, 0, VK_F11, error_)) << error_;
+  desktop_.SetHotKeyHandler([&](int id) {
+    std::string ignored;
+    if (id == 1) desktop_.RegisterHotKey(50, kAlt, 'X', ignored);
+    desktop_.UnregisterHotKey(50);
+    ++fired;
+  });
+  constexpr int kPresses = 40;
+  std::atomic<int> failures{0};
+  std::thread presser([&] {
+    for (int i = 0; i < kPresses; ++i) Press({VK_F11});
+  });
+  std::thread changer([&] {
+    std::string error;
+    for (int i = 0; i < kPresses; ++i) {
+      uint32_t vk = 'A' + static_cast<uint32_t>(i % 20);
+      if (!desktop_.RegisterHotKey(100 + i, kControl | kShift, vk, error)) ++failures;
+      if (!desktop_.UnregisterHotKey(100 + i)) ++failures;
+      if (i % 10 == 0) {
+        desktop_.SetHotKeyHandler([&](int) {
+          desktop_.UnregisterHotKey(50);
+          ++fired;
+        });
+      }
+    }
+  });
+  std::thread recorder([&] {
+    std::string error;
+    platform::JournalServices* journal = desktop_.Journal();
+    if (!journal->StartRecording(error)) ++failures;
+    for (int i = 0; i < 20; ++i) journal->TakeRecorded();
+    journal->StopRecording();
+  });
+  presser.join();
+  changer.join();
+  recorder.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_TRUE(testing::PumpUntil([&] { return fired.load() == kPresses; })) << fired.load();
+  desktop_.SetHotKeyHandler({});
 }
 
 }  // namespace
