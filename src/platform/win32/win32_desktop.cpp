@@ -22,7 +22,11 @@ Win32Desktop::Win32Desktop()
       hotKeys_(std::make_unique<HotKeyThread>()),
       journal_(std::make_unique<Win32Journal>(SystemClock())) {}
 
-Win32Desktop::~Win32Desktop() = default;
+// The hot keys' thread goes first: a handler running meanwhile may still call the journal.
+Win32Desktop::~Win32Desktop() {
+  hotKeys_.reset();
+  journal_.reset();
+}
 
 // Tick counts and waits run on the machine's monotonic clock.
 Clock& Win32Desktop::clock() {

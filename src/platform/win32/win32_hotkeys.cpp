@@ -118,7 +118,7 @@ void HotKeyThread::Run() {
     }
     ::MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
-  for (const auto& [id, vk] : registered_) ::UnregisterHotKey(nullptr, id);
+  for (int id : registered_) ::UnregisterHotKey(nullptr, id);
   registered_.clear();
 }
 
@@ -150,7 +150,7 @@ void HotKeyThread::Execute(Request& request) {
   }
   request.ok = ::RegisterHotKey(nullptr, request.id, request.modifiers, request.vk) != 0;
   if (request.ok) {
-    registered_.emplace(request.id, request.vk);
+    registered_.insert(request.id);
   } else {
     request.error = ::GetLastError();
   }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -56,7 +56,7 @@ class HotKeyThread {
   DWORD threadId_ = 0;
   std::thread thread_;
 
-  std::map<int, uint32_t> registered_;  // id to key; used on the thread alone
+  std::set<int> registered_;  // the ids; used on the thread alone
 
   std::mutex handlerMutex_;  // held while the handler runs
   std::function<void(int id)> handler_;
