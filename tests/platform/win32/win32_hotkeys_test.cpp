@@ -101,8 +101,9 @@ TEST_F(Win32HotKeys, ACombinationTakenElsewhereIsRefusedWithTheSystemsReason) {
 
   Press({VK_LCONTROL, 'J'});
   Press({VK_LCONTROL, VK_LMENU, 'J'});
-  EXPECT_TRUE(secondPresses.Become({1}));
-  EXPECT_EQ(presses_.Ids(), std::vector<int>{1});
+  // Each desktop's thread calls its own handler, in no order between the two.
+  EXPECT_TRUE(presses_.Become({1})) << ::testing::PrintToString(presses_.Ids());
+  EXPECT_TRUE(secondPresses.Become({1})) << ::testing::PrintToString(secondPresses.Ids());
 }
 
 TEST_F(Win32HotKeys, AReleasedKeyNoLongerFiresAndAnEndedDesktopLetsGoOfItsKeys) {

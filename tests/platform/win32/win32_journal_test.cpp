@@ -161,12 +161,20 @@ TEST_F(Win32Journal, PlayingEventsBackMovesTheCursorAndPressesKeysAndButtons) {
   }
   EXPECT_EQ(pressed, (std::vector<Pressed>{
                          {VK_SHIFT, 0x36, false}, {'B', 0x30, false}, {VK_CONTROL, 0x1D, true}}));
-  std::vector<JournalEvent> recorded = Collect(events.size());
-  journal_->StopRecording();
-  // Where a press or release does not move the cursor, no move is recorded for it.
+  // Each mouse event moves the cursor to its point first: a move shows where it went
+  // elsewhere (whether one that stays in place shows differs between systems).
   std::vector<Recorded> played = Seen(events);
   played.insert(played.begin() + 9, {wm::kMouseMove, 200, 120});
-  EXPECT_EQ(Seen(recorded), played);
+  std::vector<JournalEvent> recorded = Collect(played.size());
+  std::vector<JournalEvent> rest = journal_->StopRecording();
+  recorded.insert(recorded.end(), rest.begin(), rest.end());
+  std::vector<Recorded> seen;
+  for (const Recorded& r : Seen(recorded)) {
+    bool stays = r.message == wm::kMouseMove && !seen.empty() && seen.back().paramL == r.paramL &&
+                 seen.back().paramH == r.paramH && seen.back().message >= wm::kMouseMove;
+    if (!stays) seen.push_back(r);
+  }
+  EXPECT_EQ(seen, played);
 
   journal_->StopPlayback();
   EXPECT_FALSE(journal_->PlayEvent(events[0])) << "the playback has ended";
