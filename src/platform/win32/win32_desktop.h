@@ -19,9 +19,13 @@ struct HeldLockNames {
   std::set<std::string> names;
 };
 
+class HotKeyThread;
+class Win32Journal;
+
 class Win32Desktop final : public platform::Desktop {
  public:
   Win32Desktop();
+  ~Win32Desktop() override;
 
   std::string BackendName() const override { return "win32"; }
   Clock& clock() override;
@@ -102,9 +106,19 @@ class Win32Desktop final : public platform::Desktop {
   bool PlaySoundFile(const std::string& path) override;
   void PlayBuiltinSound() override;
 
+  // Global hot keys: registered by a thread of the desktop, which calls the handler.
+  bool RegisterHotKey(int id, uint32_t modifiers, uint32_t vk, std::string& error) override;
+  bool UnregisterHotKey(int id) override;
+  void SetHotKeyHandler(std::function<void(int id)> handler) override;
+
+  // Recording through low-level hooks, playback through SendInput (win32_journal.h).
+  platform::JournalServices* Journal() override;
+
  private:
   std::shared_ptr<HeldLockNames> heldLocks_;
   std::mutex clipboardMutex_;  // one clipboard session of this process at a time
+  std::unique_ptr<HotKeyThread> hotKeys_;
+  std::unique_ptr<Win32Journal> journal_;
 };
 
 // The name of the system mutex behind a lock name: a hash of the name's bytes, since a
