@@ -144,9 +144,7 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   table.Create(0).SetFileName(Utf8ToCp1251(options.scriptPath));
   // The plug-ins of the program folder's "Plugins", loaded before the first line runs and
   // released once every runner has ended. There is no window to hand them.
-  const bool logPlugins = settings ? settings->loggingErrors.pluginLoadError : true;
-  const plugins::LoadSetup pluginSetup =
-      plugins::ProgramLoadSetup(table, runnerOptions, 0, logPlugins);
+  const plugins::LoadSetup pluginSetup = plugins::ProgramLoadSetup(table, runnerOptions, 0);
   host.SetPluginCommands(
       [&](PluginCommand command) { services.plugins.Run(command, pluginSetup); });
   services.plugins.LoadPlugins(pluginSetup);

@@ -27,16 +27,14 @@ std::filesystem::path PluginFolder(const std::string& programFolder) {
   return FileSystemPath(programFolder) / "Plugins";
 }
 
-LoadSetup ProgramLoadSetup(RunnerTable& table, const RunnerOptions& options, uint32_t appWindow,
-                           bool logLoading) {
+LoadSetup ProgramLoadSetup(RunnerTable& table, const RunnerOptions& options, uint32_t appWindow) {
   LoadSetup setup;
   setup.folder = PluginFolder(options.ProgramFolder());
   setup.appWindow = appWindow;
-  if (logLoading) {
-    setup.log = [&table](const std::string& line) {
-      if (TScanThread* script0 = table.At(0)) script0->WriteLog("", line, true);
-    };
-  }
+  setup.log = [&table, &options](const std::string& line) {
+    if (!options.logPluginLoading) return;
+    if (TScanThread* script0 = table.At(0)) script0->WriteLog("", line, true);
+  };
   return setup;
 }
 

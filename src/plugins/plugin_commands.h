@@ -21,9 +21,9 @@ void RegisterPluginCommands(CommandHandlers& commands);
 // closing separator; empty: the current folder).
 std::filesystem::path PluginFolder(const std::string& programFolder);
 
-// The setup of a program: its plug-in folder and window, and, when `logLoading` (the
-// option of the load report) is on, the report written as log lines of script 0.
-LoadSetup ProgramLoadSetup(RunnerTable& table, const RunnerOptions& options, uint32_t appWindow,
-                           bool logLoading);
+// The setup of a program: its plug-in folder and window, and the report written as log
+// lines of script 0 while the option of the load report is on. Table and options must
+// outlive the setup.
+LoadSetup ProgramLoadSetup(RunnerTable& table, const RunnerOptions& options, uint32_t appWindow);
 
 }  // namespace kestrix::plugins

@@ -81,7 +81,7 @@ class PluginTest : public ::testing::Test {
   // What the program hands the manager: its folder's "Plugins", a window, the report.
   plugins::LoadSetup ProgramSetup() {
     plugins::LoadSetup setup =
-        plugins::ProgramLoadSetup(harness.table, harness.options, kAppWindow, true);
+        plugins::ProgramLoadSetup(harness.table, harness.options, kAppWindow);
     return setup;
   }
   void Load() {

@@ -126,6 +126,14 @@ TEST_F(PluginTest, ReloadCallsDoneAndInitOnceAndUnloadLeavesNamesAsWritten) {
   EXPECT_TRUE(manager.Loaded().empty());
 }
 
+TEST_F(PluginTest, TheReportIsWrittenOnlyWithItsOption) {
+  Install(KESTRIX_TEST_PLUGIN, PluginFile("tools"));
+  harness.options.logPluginLoading = false;
+  Run({"pluginload"});
+  EXPECT_EQ(manager.Loaded().size(), 1u);
+  EXPECT_TRUE(harness.host.Texts("log").empty());
+}
+
 TEST_F(PluginTest, AMissingFolderLoadsNothing) {
   fs::remove_all(folder_ / "Plugins");
   Load();
