@@ -291,9 +291,11 @@ void ReservedWordTable::SetAddedWords(AddedWords words) {
   std::lock_guard lock(addedMutex_);
   old = std::move(added_);
   if (!list->words.empty()) added_ = std::move(list);
+  anyAdded_ = added_ != nullptr;
 }
 
 std::shared_ptr<const ReservedWordTable::AddedList> ReservedWordTable::Added() const {
+  if (!anyAdded_) return nullptr;
   std::lock_guard lock(addedMutex_);
   return added_;
 }

@@ -4,6 +4,7 @@
 // registers the values and functions it provides, and a name without a handler stays as
 // written.
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -126,6 +127,8 @@ class ReservedWordTable {
   std::array<EntrySet, 256> byFirstChar_{};
   mutable std::mutex addedMutex_;
   std::shared_ptr<const AddedList> added_;
+  // Whether added_ holds any: most programs add none, and their evaluations skip the lock.
+  std::atomic<bool> anyAdded_{false};
 };
 
 }  // namespace kestrix

@@ -126,6 +126,15 @@ TEST_F(PluginTest, ReloadCallsDoneAndInitOnceAndUnloadLeavesNamesAsWritten) {
   EXPECT_TRUE(manager.Loaded().empty());
 }
 
+// The evaluator remembers texts that hold no reserved word; a load makes new ones.
+TEST_F(PluginTest, ALineSeenBeforeALoadIsExaminedAgain) {
+  Install(KESTRIX_TEST_PLUGIN, PluginFile("tools"));
+  std::vector<std::string> script = {"msg tools.hello (a)", "pluginload", "msg tools.hello (a)",
+                                     "pluginunload", "msg tools.hello (a)"};
+  EXPECT_EQ(Run(script),
+            (std::vector<std::string>{"tools.hello (a)", "hello[a|1]", "tools.hello (a)"}));
+}
+
 TEST_F(PluginTest, TheReportIsWrittenOnlyWithItsOption) {
   Install(KESTRIX_TEST_PLUGIN, PluginFile("tools"));
   harness.options.logPluginLoading = false;
