@@ -9,9 +9,7 @@ namespace kestrix::ui {
 class PluginHooks : public FeatureHooks {
  public:
   void LoadPlugins(TfmMain& window) override { window.StepPluginCommand(PluginCommand::Load); }
-  void UnloadPlugins(TfmMain& window) override {
-    window.StepPluginCommand(PluginCommand::Unload);
-  }
+  void UnloadPlugins(TfmMain& window) override { window.StepPluginCommand(PluginCommand::Unload); }
 };
 
 }  // namespace kestrix::ui
