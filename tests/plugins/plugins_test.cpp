@@ -81,17 +81,20 @@ TEST_F(PluginTest, EachFileIsReportedAndOnlyGoodOnesStay) {
   Install(KESTRIX_TEST_PLUGIN_EMPTY, PluginFile("empty"));
   Install(KESTRIX_TEST_PLUGIN_NO_INIT, PluginFile("noinit"));
   Install(KESTRIX_TEST_PLUGIN_UNDERSCORE, PluginFile("under"));
+  Install(KESTRIX_TEST_PLUGIN_NO_ANSWER, PluginFile("noanswer"));
   Install(KESTRIX_TEST_PLUGIN, PluginFile("backup") + ".bak");
   InstallText(PluginFile("junk"), "no library");
   Load();
   const std::string file = PluginFile("");
-  EXPECT_EQ(Sorted(report), Sorted({
-                                "Plugin loaded: tools" + file + ". 6 functions found",
-                                "Error loading plugin: empty" + file + ". ",
-                                "Error loading plugin: noinit" + file + ". 'InitPlugin' not found.",
-                                "Plugin loaded: under" + file + ". 6 functions found",
-                                "Error loading plugin: junk" + file + ". Load failed.",
-                            }));
+  EXPECT_EQ(Sorted(report),
+            Sorted({
+                "Plugin loaded: tools" + file + ". 6 functions found",
+                "Error loading plugin: empty" + file + ". ",
+                "Error loading plugin: noinit" + file + ". 'InitPlugin' not found.",
+                "Plugin loaded: under" + file + ". 6 functions found",
+                "Error loading plugin: noanswer" + file + ". Call 'InitPlugin' failed.",
+                "Error loading plugin: junk" + file + ". Load failed.",
+            }));
   std::vector<std::string> names;
   for (const plugins::PluginInfo& plugin : manager.Loaded()) names.push_back(plugin.name);
   EXPECT_EQ(Sorted(names), (std::vector<std::string>{"tools", "under"}));

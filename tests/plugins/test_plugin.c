@@ -3,7 +3,8 @@
  * line to the file named by KESTRIX_TEST_PLUGIN_LOG, so that a test counts them across
  * loads (a reload maps the library afresh, resetting its variables).
  * Variants: TEST_PLUGIN_EMPTY declares no function, TEST_PLUGIN_NO_INIT exports no
- * InitPlugin, TEST_PLUGIN_UNDERSCORE exports only "_InitPlugin" and "_DonePlugin". */
+ * InitPlugin, TEST_PLUGIN_UNDERSCORE exports only "_InitPlugin" and "_DonePlugin",
+ * TEST_PLUGIN_NO_ANSWER returns no structure from InitPlugin. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -82,7 +83,11 @@ EXPORT InitAnswer* CALL INIT_NAME(uint32_t app, uint32_t scr, const double* vers
   answer.count = sizeof names / sizeof names[0];
 #endif
   answer.names = names;
+#ifdef TEST_PLUGIN_NO_ANSWER
+  return NULL;
+#else
   return &answer;
+#endif
 }
 #endif
 
