@@ -6,6 +6,7 @@
 #include "input/recorder_commands.h"
 #include "window/screenshot_command.h"
 #include "values/dir_command.h"
+#include "plugins/plugin_commands.h"
 
 namespace kestrix {
 
@@ -16,6 +17,7 @@ CommandHandlers AllCommandHandlers() {
   RegisterMemoryCommands(commands);
   window::RegisterScreenshotCommands(commands);
   RegisterDirCommand(commands);
+  plugins::RegisterPluginCommands(commands);
   return commands;
 }
 

@@ -8,7 +8,9 @@
 namespace kestrix {
 
 RunnerServices::RunnerServices() : commands(AllCommandHandlers()) {
-  setTargets.SetReservedWordIndex(ReservedWordIndex);
+  // Plug-in functions count as reserved words from 240 on.
+  setTargets.SetReservedWordIndex(
+      [this](std::string_view name) { return evaluator.words().WordIndex(name); });
   RegisterMemoryFunctions(evaluator.words());
   inspect::RegisterInspectWords(evaluator.words());
 }

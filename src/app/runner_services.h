@@ -6,6 +6,7 @@
 #include "engine/runner.h"
 #include "engine/set_command.h"
 #include "values/eval_word.h"
+#include "plugins/plugin_manager.h"
 
 namespace kestrix {
 
@@ -22,6 +23,8 @@ class RunnerServices {
   CommandHandlers commands;
   SetTargets setTargets;
   MouseOptions mouse;
+  // The plug-ins, whose functions are words of the evaluator.
+  plugins::PluginManager plugins{evaluator.words()};
 };
 
 }  // namespace kestrix

@@ -55,6 +55,7 @@ void ApplySettingsToRun(const Settings& settings, RunnerOptions& options, MouseO
   options.SetEmptyLineDelayText(s.pauseNil);
   options.logColourErrors = settings.loggingErrors.clrinvalid;
   options.logFileOperations = settings.loggingErrors.fileOpError;
+  options.logPluginLoading = settings.loggingErrors.pluginLoadError;
   mouse.moveMouseBack = k.moveMouseBack;
   mouse.moveMouseBeforeClick = k.moveMouseBeforeClick;
   mouse.useKleft217 = k.useKleft217;
@@ -82,6 +83,7 @@ void CollectRunSettings(const RunnerOptions& options, const MouseOptions& mouse,
   s.pauseNil = options.EmptyLineDelayText();
   settings.loggingErrors.clrinvalid = options.logColourErrors;
   settings.loggingErrors.fileOpError = options.logFileOperations;
+  settings.loggingErrors.pluginLoadError = options.logPluginLoading;
   k.moveMouseBack = mouse.moveMouseBack;
   k.moveMouseBeforeClick = mouse.moveMouseBeforeClick;
   k.useKleft217 = mouse.useKleft217;

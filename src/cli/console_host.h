@@ -5,6 +5,7 @@
 // are answered from standard input.
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -71,6 +72,14 @@ class ConsoleHost : public SilentHost {
   // exit: the run ends as when the program is closed (kestrix-run stops every script).
   void CloseMainWindow(TScanThread&) override { closeRequested_ = true; }
   bool CloseRequested() const { return closeRequested_; }
+  // There is no interface thread: a plug-in command runs on the runner's own thread,
+  // through what the run set here (nothing: the command does nothing).
+  void SetPluginCommands(std::function<void(PluginCommand)> run) {
+    pluginCommands_ = std::move(run);
+  }
+  void RunPluginCommand(TScanThread&, PluginCommand command) override {
+    if (pluginCommands_) pluginCommands_(command);
+  }
 
  private:
   using Page = std::vector<std::string>;
@@ -90,6 +99,7 @@ class ConsoleHost : public SilentHost {
   Page commonPage_;
   std::map<std::string, Page> scriptPages_;  // by script number
   std::atomic<bool> closeRequested_{false};
+  std::function<void(PluginCommand)> pluginCommands_;
 };
 
 // A message's text for a terminal: UTF-8, with CR LF line breaks as plain line feeds.

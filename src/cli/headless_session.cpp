@@ -21,6 +21,7 @@
 #include "values/eval_word.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
+#include "plugins/plugin_commands.h"
 
 namespace kestrix {
 
@@ -141,10 +142,20 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
 
   NoWindowControls controls(std::move(*lines), lineDelay);
   table.Create(0).SetFileName(Utf8ToCp1251(options.scriptPath));
-  if (!StartRunner(table, 0, controls)) return kExitDone;  // an empty script runs nothing
-  int code = Watch(options, table, SystemClock(), host);
-  if (code == kExitTimeout) err << "kestrix-run: timed out, scripts stopped\n";
+  // The plug-ins of the program folder's "Plugins", loaded before the first line runs and
+  // released once every runner has ended. There is no window to hand them.
+  const plugins::LoadSetup pluginSetup = plugins::ProgramLoadSetup(table, runnerOptions, 0);
+  host.SetPluginCommands(
+      [&](PluginCommand command) { services.plugins.Run(command, pluginSetup); });
+  services.plugins.LoadPlugins(pluginSetup);
+  int code = kExitDone;
+  // An empty script runs nothing.
+  if (StartRunner(table, 0, controls)) {
+    code = Watch(options, table, SystemClock(), host);
+    if (code == kExitTimeout) err << "kestrix-run: timed out, scripts stopped\n";
+  }
   table.ShutdownAll();
+  services.plugins.UnloadPlugins();
   return code;
 }
 

@@ -30,6 +30,9 @@ struct LogBounds {
   int32_t height = -1;
 };
 
+// The script commands that load and unload the program's plug-ins.
+enum class PluginCommand { Load, Reload, Unload };
+
 class RunnerHost {
  public:
   virtual ~RunnerHost() = default;
@@ -101,6 +104,9 @@ class RunnerHost {
   // the capture preview window shows it while that window is visible. The image lives
   // only for the call.
   virtual void ShowCapturePreview(TScanThread&, const platform::Image&) {}
+  // pluginload, pluginreload, pluginunload: the program loads or unloads its plug-ins on
+  // the interface thread while the runner waits. A host without plug-ins does nothing.
+  virtual void RunPluginCommand(TScanThread&, PluginCommand) {}
 };
 
 // A host that shows nothing: the base of hosts without a window, which override the

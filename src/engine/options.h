@@ -37,6 +37,7 @@ class RunnerOptions {
   // findwindow counts hidden windows too.
   std::atomic<bool> showAllWindows{false};  // miShowAllWindows
   std::atomic<bool> logFileOperations{true};  // miFileOpError
+  std::atomic<bool> logPluginLoading{true};   // miPluginLoadError
   // How real numbers are read and written in scripts.
   std::atomic<char> decimalSeparator{LocaleDecimalSeparator()};
   // The JPEG quality of printscreen, 1 to 100.

@@ -121,6 +121,7 @@ uint64_t NextStamp() {
 struct NamelessText {
   std::string text;
   uint64_t stamp = 0;
+  uint64_t addedStamp = 0;
   bool hashPrefix = false;
 };
 constexpr size_t kNamelessKept = 16;
@@ -129,20 +130,73 @@ thread_local size_t nextNameless = 0;
 
 }  // namespace
 
+namespace {
+
+// Replaces every stand-alone occurrence of name (as searched: "#name" for exec and its
+// kind) by what compute gives; true when something was replaced.
+template <typename Compute>
+bool ReplaceOccurrences(EvalContext& context, std::string& text, std::string& lower,
+                        const std::string& name, const Compute& compute) {
+  bool replaced = false;
+  size_t pos = 0;
+  while ((pos = lower.find(name, pos)) != std::string::npos) {
+    if (InsideQuotes(text, pos)) {
+      size_t closing = text.find('"', pos);
+      if (closing == std::string::npos) return replaced;
+      pos = closing + 1;
+      continue;
+    }
+    size_t end = pos + name.size();
+    if (!StandsAlone(text, pos, end)) {
+      ++pos;
+      continue;
+    }
+    TScanThread* target = &context.runner;
+    bool referenced = end < text.size() && text[end] == '.';
+    if (referenced) {
+      size_t refEnd = ReferenceEnd(text, end);
+      int64_t script = ResolveScriptRef(context.runner, text.substr(end + 1, refEnd - end - 1));
+      target = RunnerOfScript(context.runner, script);
+      if (!target) {
+        throw ScriptError(kRangeError, "script reference " + text.substr(end, refEnd - end) +
+                                           " names no script");
+      }
+      end = refEnd;
+    }
+    std::string written = text.substr(pos, end - pos);
+    text.erase(pos, end - pos);
+    ReservedCall call(context, *target, referenced, text, pos);
+    ReservedValue value = compute(call);
+    if (value.outcome == Outcome::KeepName) value.text = written;
+    if (value.outcome != Outcome::Remove) text.insert(pos, value.text);
+    pos += value.outcome == Outcome::Remove ? 0 : value.text.size();
+    lower = Lower1251(text);
+    replaced = replaced || value.outcome != Outcome::KeepName;
+  }
+  return replaced;
+}
+
+}  // namespace
+
 ReservedWordTable::ReservedWordTable() : stamp_(NextStamp()) {}
 
-bool ReservedWordTable::KnownToHoldNoName(const std::string& text, bool hashPrefix) const {
+bool ReservedWordTable::KnownToHoldNoName(const std::string& text, bool hashPrefix,
+                                          uint64_t addedStamp) const {
   for (const NamelessText& kept : namelessTexts) {
-    if (kept.stamp == stamp_ && kept.hashPrefix == hashPrefix && kept.text == text) return true;
+    if (kept.stamp == stamp_ && kept.addedStamp == addedStamp && kept.hashPrefix == hashPrefix &&
+        kept.text == text)
+      return true;
   }
   return false;
 }
 
-void ReservedWordTable::RememberHoldsNoName(const std::string& text, bool hashPrefix) const {
+void ReservedWordTable::RememberHoldsNoName(const std::string& text, bool hashPrefix,
+                                            uint64_t addedStamp) const {
   NamelessText& slot = namelessTexts[nextNameless];
   nextNameless = (nextNameless + 1) % kNamelessKept;
   slot.text = text;
   slot.stamp = stamp_;
+  slot.addedStamp = addedStamp;
   slot.hashPrefix = hashPrefix;
 }
 
@@ -193,10 +247,12 @@ ReservedWordTable::EntrySet ReservedWordTable::Candidates(const std::string& low
 
 void ReservedWordTable::Substitute(EvalContext& context, std::string& text) const {
   const bool hashPrefix = context.mode == EvalMode::ExecLike;
-  if (KnownToHoldNoName(text, hashPrefix)) return;
+  const std::shared_ptr<const AddedList> added = Added();
+  const uint64_t addedStamp = added ? added->stamp : 0;
+  if (KnownToHoldNoName(text, hashPrefix, addedStamp)) return;
   std::string lower = Lower1251(text);
-  if (HoldsNoName(lower, hashPrefix)) {
-    RememberHoldsNoName(text, hashPrefix);
+  if (HoldsNoName(lower, hashPrefix) && !(added && HoldsAddedName(lower, hashPrefix, *added))) {
+    RememberHoldsNoName(text, hashPrefix, addedStamp);
     return;
   }
   EntrySet candidates = Candidates(lower, hashPrefix);
@@ -206,49 +262,60 @@ void ReservedWordTable::Substitute(EvalContext& context, std::string& text) cons
     // Inserted values may hold further names for the entries still to come.
     if (SubstituteEntry(context, text, lower, index)) candidates = Candidates(lower, hashPrefix);
   }
+  if (!added) return;
+  // The added words come after the fixed table, in their order.
+  for (const AddedWord& word : added->words) {
+    std::string name = (hashPrefix ? "#" : "") + word.name;
+    if (lower.find(name) == std::string::npos) continue;
+    ReplaceOccurrences(context, text, lower, name, word.handler);
+  }
+}
+
+bool ReservedWordTable::HoldsAddedName(const std::string& lower, bool hashPrefix,
+                                       const AddedList& added) {
+  for (const AddedWord& word : added.words) {
+    size_t pos = lower.find(word.name);
+    while (hashPrefix && pos != std::string::npos && (pos == 0 || lower[pos - 1] != '#')) {
+      pos = lower.find(word.name, pos + 1);
+    }
+    if (pos != std::string::npos) return true;
+  }
+  return false;
+}
+
+void ReservedWordTable::SetAddedWords(AddedWords words) {
+  auto list = std::make_shared<AddedList>();
+  list->words = std::move(words);
+  list->stamp = NextStamp();
+  std::shared_ptr<const AddedList> old;
+  std::lock_guard lock(addedMutex_);
+  old = std::move(added_);
+  if (!list->words.empty()) added_ = std::move(list);
+  anyAdded_ = added_ != nullptr;
+}
+
+std::shared_ptr<const ReservedWordTable::AddedList> ReservedWordTable::Added() const {
+  if (!anyAdded_) return nullptr;
+  std::lock_guard lock(addedMutex_);
+  return added_;
+}
+
+int ReservedWordTable::WordIndex(std::string_view lowerName) const {
+  int index = ReservedWordIndex(lowerName);
+  if (index >= 0 || lowerName.empty()) return index;
+  std::shared_ptr<const AddedList> added = Added();
+  if (!added) return -1;
+  for (size_t i = 0; i < added->words.size(); ++i) {
+    if (added->words[i].name == lowerName) return kReservedWordCount + static_cast<int>(i);
+  }
+  return -1;
 }
 
 bool ReservedWordTable::SubstituteEntry(EvalContext& context, std::string& text,
                                         std::string& lower, int index) const {
-  bool replaced = false;
   std::string name = (context.mode == EvalMode::ExecLike ? "#" : "") +
                      std::string(kReservedWords[static_cast<size_t>(index)]);
-  size_t pos = 0;
-  while ((pos = lower.find(name, pos)) != std::string::npos) {
-    if (InsideQuotes(text, pos)) {
-      size_t closing = text.find('"', pos);
-      if (closing == std::string::npos) return replaced;
-      pos = closing + 1;
-      continue;
-    }
-    size_t end = pos + name.size();
-    if (!StandsAlone(text, pos, end)) {
-      ++pos;
-      continue;
-    }
-    TScanThread* target = &context.runner;
-    bool referenced = end < text.size() && text[end] == '.';
-    if (referenced) {
-      size_t refEnd = ReferenceEnd(text, end);
-      int64_t script = ResolveScriptRef(context.runner, text.substr(end + 1, refEnd - end - 1));
-      target = RunnerOfScript(context.runner, script);
-      if (!target) {
-        throw ScriptError(kRangeError, "script reference " + text.substr(end, refEnd - end) +
-                                           " names no script");
-      }
-      end = refEnd;
-    }
-    std::string written = text.substr(pos, end - pos);
-    text.erase(pos, end - pos);
-    ReservedCall call(context, *target, referenced, text, pos);
-    ReservedValue value = handlers_[static_cast<size_t>(index)](call);
-    if (value.outcome == Outcome::KeepName) value.text = written;
-    if (value.outcome != Outcome::Remove) text.insert(pos, value.text);
-    pos += value.outcome == Outcome::Remove ? 0 : value.text.size();
-    lower = Lower1251(text);
-    replaced = replaced || value.outcome != Outcome::KeepName;
-  }
-  return replaced;
+  return ReplaceOccurrences(context, text, lower, name, handlers_[static_cast<size_t>(index)]);
 }
 
 std::optional<std::string> ReservedCall::TakeArguments() {

@@ -4,8 +4,12 @@
 // registers the values and functions it provides, and a name without a handler stays as
 // written.
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +76,14 @@ struct ReservedValue {
 };
 using ReservedWordFn = ReservedValue (*)(ReservedCall& call);
 
+// A word added after the fixed table while the program runs (a plug-in function): its
+// name, lower-case, and what computes its value.
+struct AddedWord {
+  std::string name;
+  std::function<ReservedValue(ReservedCall& call)> handler;
+};
+using AddedWords = std::vector<AddedWord>;
+
 class ReservedWordTable {
  public:
   ReservedWordTable();
@@ -81,7 +93,21 @@ class ReservedWordTable {
   // table order and from left to right, is replaced by its value.
   void Substitute(EvalContext& context, std::string& text) const;
 
+  // The words after the fixed table, replaced as a whole. Runners read the table while
+  // the interface thread changes them: an evaluation under way keeps the list it started
+  // with, so whatever a handler holds must stay valid (or tell itself gone) until then.
+  void SetAddedWords(AddedWords words);
+  // The position of a lower-case name: the fixed table's, else 240 on for the added
+  // words; -1 when it has none.
+  int WordIndex(std::string_view lowerName) const;
+
  private:
+  struct AddedList {
+    AddedWords words;
+    uint64_t stamp = 0;
+  };
+  std::shared_ptr<const AddedList> Added() const;
+  static bool HoldsAddedName(const std::string& lower, bool hashPrefix, const AddedList& added);
   using EntrySet = std::bitset<kReservedWordCount>;
   // True when the entry replaced something.
   bool SubstituteEntry(EvalContext& context, std::string& text, std::string& lower,
@@ -92,13 +118,17 @@ class ReservedWordTable {
   // True when no registered name occurs anywhere in the text, so that substitution
   // leaves it as it is whatever the state of the script.
   bool HoldsNoName(const std::string& lower, bool hashPrefix) const;
-  bool KnownToHoldNoName(const std::string& text, bool hashPrefix) const;
-  void RememberHoldsNoName(const std::string& text, bool hashPrefix) const;
+  bool KnownToHoldNoName(const std::string& text, bool hashPrefix, uint64_t addedStamp) const;
+  void RememberHoldsNoName(const std::string& text, bool hashPrefix, uint64_t addedStamp) const;
   std::array<ReservedWordFn, kReservedWordCount> handlers_{};
   // Changes with every registration, so that what was remembered of a text under the
   // old handlers (or another table's) is not used.
   uint64_t stamp_ = 0;
   std::array<EntrySet, 256> byFirstChar_{};
+  mutable std::mutex addedMutex_;
+  std::shared_ptr<const AddedList> added_;
+  // Whether added_ holds any: most programs add none, and their evaluations skip the lock.
+  std::atomic<bool> anyAdded_{false};
 };
 
 }  // namespace kestrix

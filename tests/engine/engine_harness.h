@@ -109,6 +109,12 @@ class RecordingHost : public RunnerHost {
   void ShowCapturePreview(TScanThread& r, const platform::Image& image) override {
     Add("capture_preview", r, std::to_string(image.width) + "x" + std::to_string(image.height));
   }
+  // Recorded, then served by pluginCommands when a test sets it (as kestrix-run serves it).
+  void RunPluginCommand(TScanThread& r, PluginCommand command) override {
+    Add("plugin_command", r, std::to_string(static_cast<int>(command)));
+    if (pluginCommands) pluginCommands(command);
+  }
+  std::function<void(PluginCommand)> pluginCommands;
 
   void QueuePromptAnswer(PromptAnswer answer) {
     std::lock_guard lock(mutex_);

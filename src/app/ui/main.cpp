@@ -9,6 +9,7 @@
 #include "app/settings_apply.h"
 #include "app/ui/desktop_factory.h"
 #include "app/ui/main_window.h"
+#include "app/ui/plugin_hooks.h"
 #include "app/ui/settings_hooks.h"
 #include "app/ui/text_convert.h"
 #include "base/executable_path.h"
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
   }
   // Problems in the settings file go to standard error until the log window exists.
   kestrix::ui::IniSettingsHooks settings;
+  kestrix::ui::PluginHooks features;
   kestrix::ui::TfmMain window(kestrix::ui::TfmMain::Setup{
-      *desktop, services, folder, parameters, &settings, nullptr, {}, {}, executable});
+      *desktop, services, folder, parameters, &settings, &features, {}, {}, executable});
   window.show();
   window.AfterCreate();
   return app.exec();

@@ -202,6 +202,8 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void StepShowLoadedScript(TScanThread& caller, int number, const std::string& path,
                             const std::vector<std::string>& lines) override;
   void StepCloseMainWindow() override;
+  // Loads, reloads or unloads the plug-ins of the program folder (main_window_plugins.cpp).
+  void StepPluginCommand(PluginCommand command) override;
   bool CapturePreviewShown() const override { return capturePreview_->Shown(); }
   void StepShowCapturePreview(const platform::Image& image) override {
     capturePreview_->ShowImage(image);

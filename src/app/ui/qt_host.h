@@ -51,6 +51,8 @@ class InterfaceSteps {
   // Whether captures go to the preview window; safe from any thread.
   virtual bool CapturePreviewShown() const = 0;
   virtual void StepShowCapturePreview(const platform::Image& image) = 0;
+  // pluginload, pluginreload, pluginunload; a window without plug-ins does nothing.
+  virtual void StepPluginCommand(PluginCommand) {}
 };
 
 class QtRunnerHost : public RunnerHost {
@@ -120,6 +122,9 @@ class QtRunnerHost : public RunnerHost {
   // Only while the preview is open does a capture cross to the interface thread.
   void ShowCapturePreview(TScanThread&, const platform::Image& image) override {
     if (steps_.CapturePreviewShown()) Run([&] { steps_.StepShowCapturePreview(image); });
+  }
+  void RunPluginCommand(TScanThread&, PluginCommand command) override {
+    Run([&] { steps_.StepPluginCommand(command); });
   }
 
  private:
