@@ -17,6 +17,7 @@ const char* const kUsageText =
     "  --empty-line-delay TEXT  delay for empty lines (default 0)\n"
     "  --script N=FILE          load another script into slot N (0 to 98)\n"
     "  --procs FILE             load the procedure file (slot 99)\n"
+    "  --plugins FOLDER         load the plug-ins of FOLDER (none load without it)\n"
     "  --settings FILE          read a settings file (the options below win)\n"
     "  --timeout SECONDS        stop the run after this time\n";
 
@@ -70,6 +71,7 @@ bool ApplyOption(const std::string& name, const std::string& value, CliOptions& 
   else if (name == "--empty-line-delay") options.emptyLineDelay = value;
   else if (name == "--procs") options.scripts[99] = value;
   else if (name == "--settings") options.settingsPath = value;
+  else if (name == "--plugins") options.pluginFolder = value;
   else if (name == "--output") {
     if (value != "box" && value != "hint" && value != "log" && value != "none") {
       error = "--output wants box, hint, log or none: " + value;

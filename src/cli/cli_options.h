@@ -27,6 +27,9 @@ struct CliOptions {
   std::optional<std::string> emptyLineDelay;
   std::map<int, std::string> scripts;  // slot -> file, the procedure file in slot 99
   std::string settingsPath;
+  // --plugins: the folder whose plug-ins load; none load without it, since loading runs
+  // their code and the current folder may be anybody's.
+  std::optional<std::string> pluginFolder;
   std::optional<double> timeoutSeconds;
   std::string scriptPath;
   bool help = false;

@@ -14,6 +14,7 @@
 
 #include "base/cp1251.h"
 #include "base/executable_path.h"
+#include "base/file_replace.h"
 #include "base/message_catalog.h"
 #include "cli/console_host.h"
 #include "cli/headless_settings.h"
@@ -142,9 +143,11 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
 
   NoWindowControls controls(std::move(*lines), lineDelay);
   table.Create(0).SetFileName(Utf8ToCp1251(options.scriptPath));
-  // The plug-ins of the program folder's "Plugins", loaded before the first line runs and
-  // released once every runner has ended. There is no window to hand them.
-  const plugins::LoadSetup pluginSetup = plugins::ProgramLoadSetup(table, runnerOptions, 0);
+  // The plug-ins of the folder --plugins names (none without it), loaded before the first
+  // line runs and released once every runner has ended. There is no window to hand them.
+  plugins::LoadSetup pluginSetup = plugins::ProgramLoadSetup(table, runnerOptions, 0);
+  pluginSetup.folder =
+      options.pluginFolder ? PathFromUtf8(*options.pluginFolder) : std::filesystem::path();
   host.SetPluginCommands(
       [&](PluginCommand command) { services.plugins.Run(command, pluginSetup); });
   services.plugins.LoadPlugins(pluginSetup);
