@@ -80,3 +80,6 @@ kestrix_test(kestrix_app_tests
 # The Windows forms of the simulated desktop's lock and program starter.
 kestrix_test(kestrix_host_pieces_tests SOURCES ${t}/platform/win32/host_pieces_test.cpp
   LIBS kestrix_platform_posix)
+
+# kestrix-run.exe against a game window in another process.
+add_subdirectory(${t}/cli/win32 ${CMAKE_BINARY_DIR}/tests/cli/win32)

@@ -1,0 +1,508 @@
+// kestrix-run.exe on the Win32 desktop as a player runs it: a real child process whose
+// output comes through a pipe, driving the stand-in game client (game_window.exe) in a
+// third process. What the scripts print is checked, and so is what the window received,
+// read from its memory, what the registry holds and what the array file holds.
+#include "platform/win32/win32_api.h"
+//
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game_window.h"
+#include "platform/win32/scoped_handles.h"
+#include "platform/win32/win32_desktop.h"
+
+namespace kestrix::gamewindow {
+// What a failing comparison shows of an entry.
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << "{0x" << std::hex << e.message << (e.delivery == 1 ? " posted" : " sent") << " w 0x"
+      << e.wparam << " l 0x" << e.lparam << std::dec << "}";
+}
+}  // namespace kestrix::gamewindow
+
+namespace kestrix::win32 {
+namespace {
+
+namespace gw = gamewindow;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+// Polls until done() holds or the deadline passes; answers done() at the end.
+bool Eventually(const std::function<bool()>& done, steady_clock::duration limit = kDeadline) {
+  const auto end = steady_clock::now() + limit;
+  while (!done()) {
+    if (steady_clock::now() > end) return done();
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+// A path CMake gave in the build machine's form, as this system names it (a drive letter
+// under Wine), so that a child started in another folder finds it too.
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH] = {};
+  DWORD n = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  return n > 0 && n < MAX_PATH ? std::string(full) : path;
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+// Reads one end of a pipe into a text until the writer closes it.
+class PipeReader {
+ public:
+  explicit PipeReader(UniqueHandle readEnd)
+      : pipe_(std::move(readEnd)), thread_([this] { Read(); }) {}
+  ~PipeReader() { Join(); }
+  PipeReader(const PipeReader&) = delete;
+  PipeReader& operator=(const PipeReader&) = delete;
+
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string Text() const {
+    std::lock_guard lock(mutex_);
+    return WithoutCarriageReturns(text_);
+  }
+
+ private:
+  void Read() {
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(pipe_.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      std::lock_guard lock(mutex_);
+      text_.append(buffer, got);
+    }
+  }
+  UniqueHandle pipe_;
+  mutable std::mutex mutex_;
+  std::string text_;
+  std::thread thread_;
+};
+
+struct Pipe {
+  UniqueHandle read, write;
+};
+
+// A pipe whose write end a child inherits.
+Pipe InheritablePipe() {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE r = nullptr, w = nullptr;
+  if (!::CreatePipe(&r, &w, &inherit, 0)) return {};
+  ::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+  return {UniqueHandle(r), UniqueHandle(w)};
+}
+
+DWORD DeadlineMs() {
+  return static_cast<DWORD>(std::chrono::duration_cast<milliseconds>(kDeadline).count());
+}
+
+// One run of kestrix-run.exe in a folder, started at once; its standard output and error
+// are read while it runs.
+class KestrixRun {
+ public:
+  KestrixRun(const std::vector<std::string>& args, const std::string& folder = "") {
+    std::string command = Quoted(FullPath(KESTRIX_RUN_EXE));
+    for (const std::string& a : args) command += " " + Quoted(a);
+    Pipe out = InheritablePipe(), err = InheritablePipe();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out.write.get();
+    startup.hStdError = err.write.get();
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+      process_ = UniqueHandle(info.hProcess);
+      ::CloseHandle(info.hThread);
+    }
+    // Our copies of the write ends go, so that the readers see the end when the child ends.
+    out.write = UniqueHandle();
+    err.write = UniqueHandle();
+    out_ = std::make_unique<PipeReader>(std::move(out.read));
+    err_ = std::make_unique<PipeReader>(std::move(err.read));
+  }
+  ~KestrixRun() {
+    if (Running()) ::TerminateProcess(process_.get(), 99);
+  }
+  KestrixRun(const KestrixRun&) = delete;
+  KestrixRun& operator=(const KestrixRun&) = delete;
+
+  bool Started() const { return static_cast<bool>(process_); }
+  bool Running() const {
+    return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+  }
+  std::string Out() const { return out_->Text(); }
+  std::string Err() const { return err_->Text(); }
+
+  // The exit code once the run ended and its output is all read; -1 when it did not end
+  // within the deadline (it is then ended).
+  int Wait() {
+    if (!process_) return -1;
+    if (::WaitForSingleObject(process_.get(), DeadlineMs()) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process_.get(), 99);
+      ::WaitForSingleObject(process_.get(), DeadlineMs());
+      return -1;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.get(), &code);
+    out_->Join();
+    err_->Join();
+    return static_cast<int>(code);
+  }
+
+ private:
+  UniqueHandle process_;
+  std::unique_ptr<PipeReader> out_, err_;
+};
+
+// The options every run here gets: English texts and no delay between lines.
+std::vector<std::string> Args(const std::string& script, std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"--lang", "en", "--line-delay", "0"};
+  args.insert(args.end(), more.begin(), more.end());
+  args.push_back(script);
+  return args;
+}
+
+// A folder of its own for each test, where its scripts and array files lie.
+class KestrixRunWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::temp_directory_path() /
+           ("kestrix-run-win32-" + std::to_string(::GetCurrentProcessId()) + "-" + name);
+    fs::create_directories(dir_ / "Scripts");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+  std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  std::string Folder() const { return dir_.string(); }
+
+  fs::path dir_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The game client's window in a process of its own.
+
+class GameWindowProcess {
+ public:
+  GameWindowProcess() {
+    std::string command = Quoted(FullPath(KESTRIX_GAME_WINDOW_EXE)) + " 120";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info))
+      return;
+    process_ = UniqueHandle(info.hProcess);
+    ::CloseHandle(info.hThread);
+    pid_ = info.dwProcessId;
+  }
+  // Asked to end; ended from outside only when it does not.
+  ~GameWindowProcess() {
+    if (!process_) return;
+    if (hwnd_) ::PostMessageA(hwnd_, gw::kQuitMessage, 0, 0);
+    if (::WaitForSingleObject(process_.get(), DeadlineMs()) != WAIT_OBJECT_0)
+      ::TerminateProcess(process_.get(), 99);
+  }
+  GameWindowProcess(const GameWindowProcess&) = delete;
+  GameWindowProcess& operator=(const GameWindowProcess&) = delete;
+
+  // Waits for its window, painted on the screen, and for the address of its record.
+  bool WaitReady() {
+    if (!process_) return false;
+    if (!Eventually([&] {
+          hwnd_ = ::FindWindowA(gw::kClass, gw::kTitle);
+          return hwnd_ != nullptr;
+        }))
+      return false;
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(hwnd_, gw::kRecordAddressMessage, 0, 0, SMTO_ABORTIFHUNG,
+                               DeadlineMs(), &answer))
+      return false;
+    record_ = static_cast<uintptr_t>(answer);
+    memory_ = UniqueHandle(::OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, pid_));
+    return memory_ && Eventually([&] { return ScreenShowsTheStrip(); });
+  }
+
+  HWND hwnd() const { return hwnd_; }
+  uintptr_t RecordAddress() const { return record_; }
+  uintptr_t TextAddress() const { return record_ + offsetof(gw::Record, text); }
+
+  gw::Record Record() const {
+    gw::Record record{};
+    SIZE_T done = 0;
+    if (!::ReadProcessMemory(memory_.get(), reinterpret_cast<LPCVOID>(record_), &record,
+                             sizeof record, &done) ||
+        done != sizeof record)
+      ADD_FAILURE() << "the game window's record cannot be read";
+    return record;
+  }
+  std::vector<gw::Entry> Entries() const {
+    gw::Record record = Record();
+    return {record.entries, record.entries + std::min(record.count, gw::kMaxEntries)};
+  }
+
+  // Waits for the program's own end after a quit message; its exit code, or -1.
+  int Quit() {
+    ::PostMessageA(hwnd_, gw::kQuitMessage, 0, 0);
+    if (::WaitForSingleObject(process_.get(), DeadlineMs()) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.get(), &code);
+    process_ = UniqueHandle();
+    return static_cast<int>(code);
+  }
+
+ private:
+  // The X server draws a new window a moment after it is shown.
+  bool ScreenShowsTheStrip() const {
+    POINT strip{gw::kStripX, gw::kStripY};
+    if (!::ClientToScreen(hwnd_, &strip)) return false;
+    WindowDc screen(nullptr);
+    return ::GetPixel(screen.get(), strip.x, strip.y) == gw::kStripColor &&
+           ::GetPixel(screen.get(), strip.x - 1, strip.y) == gw::kFillColor;
+  }
+
+  UniqueHandle process_, memory_;
+  DWORD pid_ = 0;
+  HWND hwnd_ = nullptr;
+  uintptr_t record_ = 0;
+};
+
+class GameWindowTest : public KestrixRunWin32Test {
+ protected:
+  void SetUp() override {
+    KestrixRunWin32Test::SetUp();
+    // The real cursor stays off the window: the window then receives no mouse input but
+    // the scripts' messages.
+    ::SetCursorPos(0, 0);
+    ASSERT_TRUE(game.WaitReady()) << "the game window did not come up";
+  }
+
+  GameWindowProcess game;
+};
+
+using Entries = std::vector<gw::Entry>;
+
+int64_t At(int x, int y) {
+  return int64_t{y} * 65536 + x;
+}
+
+// lParam values of keys are 32-bit values with their top bits set: the window sees them
+// with the sign widened, in the 32-bit build as in the 64-bit one.
+int64_t Key32(uint32_t lparam) {
+  return static_cast<int32_t>(lparam);
+}
+
+gw::Entry Posted(uint32_t message, uint64_t wparam, int64_t lparam) {
+  return {message, static_cast<uint32_t>(gw::Delivery::Posted), wparam, lparam};
+}
+gw::Entry Sent(uint32_t message, uint64_t wparam, int64_t lparam) {
+  return {message, static_cast<uint32_t>(gw::Delivery::Sent), wparam, lparam};
+}
+
+// A posted click: the cursor announced over the client area, the move, then the button.
+Entries PostedClick(HWND hwnd, uint32_t down, uint32_t up, uint64_t keys, int64_t point) {
+  const auto window = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd));
+  return {Posted(WM_SETCURSOR, window, int64_t{WM_MOUSEMOVE} << 16 | 1),
+          Posted(WM_MOUSEMOVE, keys, point), Posted(WM_SETCURSOR, window, int64_t{down} << 16 | 1),
+          Posted(down, keys, point), Posted(up, keys, point)};
+}
+
+Entries Join(std::initializer_list<Entries> parts) {
+  Entries all;
+  for (const Entries& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+std::string Example(const std::string& name) {
+  return FullPath(std::string(KESTRIX_SOURCE_DIR) + "/examples/" + name);
+}
+
+TEST_F(GameWindowTest, TheExampleClicksAndTypesIntoTheGameWindowAndReadsItsColours) {
+  KestrixRun run(Args(Example("game-window.txt")));
+  ASSERT_TRUE(run.Started());
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(),
+            "Ultima Online - Kestrix Game Window\n"
+            "255 49152\n"
+            "3 strip from 20 10 to 22 10\n")
+      << run.Err();
+  constexpr uint32_t kReleased = 0xC0000001u;
+  const Entries expected = Join({
+      PostedClick(game.hwnd(), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, At(30, 40)),
+      {Posted(WM_KEYDOWN, VK_F1, 0x3B << 16 | 1),
+       Posted(WM_KEYUP, VK_F1, Key32(0x3B << 16 | kReleased))},
+      {Sent(WM_CHAR, 'h', Key32(0x23 << 16 | kReleased)),
+       Sent(WM_CHAR, 'i', Key32(0x17 << 16 | kReleased)), Sent(WM_CHAR, 13, 0)},
+  });
+  EXPECT_TRUE(Eventually([&] { return game.Entries().size() >= expected.size(); }));
+  EXPECT_EQ(game.Entries(), expected);
+  EXPECT_EQ(game.Record().lost, 0u);
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+// readmem and writemem reach the client's memory by address and relative to its module.
+// Addresses are decimal numbers of the build's own width (32-bit or 64-bit).
+TEST_F(GameWindowTest, MemoryOfTheGameWindowIsReadAndWrittenByAddressAndByModule) {
+  const gw::Record before = game.Record();
+  const std::string text = std::to_string(game.TextAddress());
+  const std::string base = std::to_string(before.moduleBase);
+  const std::string offset = std::to_string(game.TextAddress() - before.moduleBase);
+  const std::string moduleField =
+      std::to_string(game.RecordAddress() + offsetof(gw::Record, moduleBase));
+  const std::string script =
+      Write("memory.txt",
+            "readmem $t " + text + " s 9\r\n" + "readmem $m " + offset +
+                " s 9 game_window.exe\r\n" + "readmem #field " + moduleField + " l\r\n" +
+                "set #base moduleaddress(game_window.exe)\r\n" +
+                "set #rel absoluteaddress2relative(game_window.exe " + text + ")\r\n" +
+                "set $w Moon\r\n" + "writemem $w " + text + " s #n\r\n" + "writemem 0x44 " +
+                offset + " b game_window.exe #k\r\n" + "readmem $after " + text + " s 20\r\n" +
+                "msg $t $m\r\nmsg #field #base #rel\r\nmsg #n #k $after\r\nend_script\r\n");
+  KestrixRun run(Args(script));
+  ASSERT_TRUE(run.Started());
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(),
+            "Britannia Britannia\n" + base + " " + base + " " + offset + "\n4 1 Doonannia\n")
+      << run.Err();
+  EXPECT_STREQ(game.Record().text, "Doonannia");  // text is written without a zero
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+// Values under HKEY_CURRENT_USER\Software\EasyUO, written by the script and read back,
+// and one written here first.
+TEST_F(KestrixRunWin32Test, EasyUoValuesAreWrittenAndReadInTheRegistry) {
+  constexpr char kKey[] = "Software\\EasyUO";
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+            ERROR_SUCCESS);
+  const std::string tag = std::to_string(::GetCurrentProcessId());
+  const std::string written = "kestrixwritten" + tag, preset = "kestrixpreset" + tag;
+  ::RegDeleteValueA(key, written.c_str());
+  const char presetValue[] = "Trinsic";
+  ASSERT_EQ(::RegSetValueExA(key, preset.c_str(), 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(presetValue), sizeof presetValue),
+            ERROR_SUCCESS);
+
+  const std::string script =
+      Write("registry.txt", "set easyuo*" + written + " Vesper\r\n" + "get easyuo*" + written +
+                                " $v\r\n" + "get easyuo*" + preset + " $p\r\n" +
+                                "get easyuo*kestrixmissing" + tag +
+                                " $m\r\nmsg $v $p [$m]\r\nend_script\r\n");
+  KestrixRun run(Args(script));
+  ASSERT_TRUE(run.Started());
+  EXPECT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(), "Vesper Trinsic []\n") << run.Err();
+
+  char value[64] = {};
+  DWORD size = sizeof value - 1, type = 0;
+  EXPECT_EQ(::RegQueryValueExA(key, written.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value),
+                               &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_STREQ(value, "Vesper");
+  ::RegDeleteValueA(key, written.c_str());
+  ::RegDeleteValueA(key, preset.c_str());
+  ::RegCloseKey(key);
+}
+
+// save_array waits for its file's named lock while another process holds it, and writes
+// once the lock is free.
+TEST_F(KestrixRunWin32Test, AnArrayFileWaitsForTheLockAnotherProcessHolds) {
+  const std::string file = "kestrix-lock-" + std::to_string(::GetCurrentProcessId()) + ".txt";
+  Win32Desktop desktop;
+  auto lock = desktop.TryLockNamed(file);  // the lock of a file is named by its name
+  ASSERT_NE(lock, nullptr);
+  const std::string script = Write("lock.txt",
+                                   "set %a [1 1] held\r\nset %a [1 2] here\r\nmsg started\r\n"
+                                   "save_array %a " +
+                                       file + "\r\nmsg saved\r\nend_script\r\n");
+  KestrixRun run(Args(script), Folder());
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(Eventually([&] { return run.Out() == "started\n" || !run.Running(); }));
+  // The run is now at the lock, and stays there while it is held: a short look cannot
+  // pass if the lock does not hold it back.
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_TRUE(run.Running());
+  EXPECT_EQ(run.Out(), "started\n");
+  EXPECT_FALSE(fs::exists(dir_ / "Scripts" / file));
+  lock.reset();
+  EXPECT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(), "started\nsaved\n");
+  EXPECT_EQ(Read(dir_ / "Scripts" / file), "held\there\t\r\n");
+}
+
+// Two runs at once save and load one array file many times; with the lock taking turns,
+// every load sees one whole table, never a mix or a part.
+TEST_F(KestrixRunWin32Test, TwoRunsTakeTurnsOnOneArrayFile) {
+  constexpr int kRows[] = {200, 300}, kRounds = 40;
+  const char* kMarks[] = {"a", "b"};
+  auto script = [&](int i) {
+    std::string m = kMarks[i], text = "for #k 1 " + std::to_string(kRows[i]) + "\r\n";
+    text += "set %w [#k 1] " + m + "\r\nset %w [#k 2] " + m + "\r\nend_for\r\n";
+    text += "for #n 1 " + std::to_string(kRounds) + "\r\n";
+    text += "save_array %w shared.txt\r\nload_array %r shared.txt\r\n";
+    return text + "save_array %r " + m + "_copy_#n\r\nend_for\r\nend_script\r\n";
+  };
+  std::vector<std::unique_ptr<KestrixRun>> runs;
+  for (int i = 0; i < 2; ++i) {
+    std::string path = Write(std::string(kMarks[i]) + ".txt", script(i));
+    runs.push_back(std::make_unique<KestrixRun>(Args(path, {"--output", "none"}), Folder()));
+    ASSERT_TRUE(runs.back()->Started());
+  }
+  for (auto& run : runs) EXPECT_EQ(run->Wait(), 0) << run->Err();
+  std::string whole[2];
+  for (int i = 0; i < 2; ++i) {
+    for (int r = 0; r < kRows[i]; ++r)
+      whole[i] += std::string(kMarks[i]) + "\t" + kMarks[i] + "\t\r\n";
+  }
+  const fs::path folder = dir_ / "Scripts";
+  const std::string last = Read(folder / "shared.txt");
+  EXPECT_TRUE(last == whole[0] || last == whole[1]) << last.substr(0, 40);
+  int torn = 0;
+  for (int i = 0; i < 2; ++i) {
+    for (int n = 1; n <= kRounds; ++n) {
+      const std::string copy =
+          Read(folder / (std::string(kMarks[i]) + "_copy_" + std::to_string(n)));
+      if (copy != whole[0] && copy != whole[1]) ++torn;
+    }
+  }
+  EXPECT_EQ(torn, 0) << "loads that saw no whole table, of " << 2 * kRounds;
+}
+
+}  // namespace
+}  // namespace kestrix::win32
