@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/win32/win32_children.h"
 
 namespace kestrix::win32 {
 
@@ -71,6 +72,8 @@ class Win32Desktop final : public platform::Desktop {
   bool CaptureScreen(const platform::Rect& screen, platform::Image& image) override;
   bool CaptureWindow(platform::Hwnd hwnd, const platform::Rect& client,
                      platform::Image& image) override;
+  bool CaptureWindowFrame(platform::Hwnd hwnd, const platform::Rect& area,
+                          platform::Image& image) override;
   std::optional<uint32_t> ScreenPixel(platform::Point screen) override;
 
   // Processes.
@@ -86,6 +89,8 @@ class Win32Desktop final : public platform::Desktop {
   platform::StartedProcess StartProcess(const std::string& commandLine, const std::string& folder,
                                         int show) override;
   bool TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) override;
+  uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
+  uint32_t CurrentProcessId() override;
   bool SetThreadPriority(int priority) override;
 
   // System.
@@ -105,6 +110,7 @@ class Win32Desktop final : public platform::Desktop {
  private:
   std::shared_ptr<HeldLockNames> heldLocks_;
   std::mutex clipboardMutex_;  // one clipboard session of this process at a time
+  StartedChildren children_;   // the programs StartProcess started
 };
 
 // The name of the system mutex behind a lock name: a hash of the name's bytes, since a
