@@ -243,11 +243,7 @@ class GameWindowProcess {
   // Waits for its window, painted on the screen, and for the address of its record.
   bool WaitReady() {
     if (!process_) return false;
-    if (!Eventually([&] {
-          hwnd_ = ::FindWindowA(gw::kClass, gw::kTitle);
-          return hwnd_ != nullptr;
-        }))
-      return false;
+    if (!Eventually([&] { return (hwnd_ = OwnWindow()) != nullptr; })) return false;
     DWORD_PTR answer = 0;
     if (!::SendMessageTimeoutA(hwnd_, gw::kRecordAddressMessage, 0, 0, SMTO_ABORTIFHUNG,
                                DeadlineMs(), &answer))
@@ -278,6 +274,9 @@ class GameWindowProcess {
   // Waits for the program's own end after a quit message; its exit code, or -1.
   int Quit() {
     ::PostMessageA(hwnd_, gw::kQuitMessage, 0, 0);
+    return WaitExit();
+  }
+  int WaitExit() {
     if (::WaitForSingleObject(process_.get(), DeadlineMs()) != WAIT_OBJECT_0) return -1;
     DWORD code = 0;
     ::GetExitCodeProcess(process_.get(), &code);
@@ -286,6 +285,17 @@ class GameWindowProcess {
   }
 
  private:
+  // The program's window, not another of the same class and title.
+  HWND OwnWindow() const {
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, gw::kClass, gw::kTitle); h;
+         h = ::FindWindowExA(nullptr, h, gw::kClass, gw::kTitle)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(h, &pid);
+      if (pid == pid_) return h;
+    }
+    return nullptr;
+  }
+
   // The X server draws a new window a moment after it is shown.
   bool ScreenShowsTheStrip() const {
     POINT strip{gw::kStripX, gw::kStripY};
@@ -372,6 +382,137 @@ TEST_F(GameWindowTest, TheExampleClicksAndTypesIntoTheGameWindowAndReadsItsColou
   EXPECT_EQ(game.Entries(), expected);
   EXPECT_EQ(game.Record().lost, 0u);
   EXPECT_EQ(game.Quit(), 0);
+}
+
+// The other click forms and keys with their characters, posted or sent: a right click
+// through the second posting entry, a drag of an amount (picked up, moved, the amount
+// typed with Enter, let go) and a key sent with its character.
+TEST_F(GameWindowTest, OtherClicksDragsAndSentKeysReachTheWindowAsMessages) {
+  const std::string script =
+      Write("forms.txt", "pright 7 8\r\ndrag 10 11 60 70 12\r\nsend217 C\r\nend_script\r\n");
+  KestrixRun run(Args(script));
+  ASSERT_TRUE(run.Started());
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  constexpr uint32_t kReleased = 0xC0000001u;
+  const auto window = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(game.hwnd()));
+  const Entries expected = {
+      Posted(WM_SETCURSOR, window, int64_t{WM_MOUSEMOVE} << 16 | 1),
+      Posted(WM_MOUSEMOVE, MK_RBUTTON, At(7, 8)),
+      Posted(WM_SETCURSOR, window, int64_t{WM_RBUTTONDOWN} << 16 | 1),
+      Posted(WM_RBUTTONDOWN, MK_RBUTTON, At(7, 8)),
+      Posted(WM_RBUTTONUP, MK_RBUTTON, At(7, 8)),
+      Posted(WM_SETCURSOR, window, int64_t{WM_LBUTTONDOWN} << 16 | 1),
+      Posted(WM_LBUTTONDOWN, MK_LBUTTON, At(10, 11)),
+      Posted(WM_MOUSEMOVE, MK_LBUTTON, At(60, 70)),
+      Posted(WM_CHAR, '1', 0),
+      Posted(WM_CHAR, '2', 0),
+      Posted(WM_CHAR, 13, 0),
+      Posted(WM_LBUTTONUP, 0, At(60, 70)),
+      Sent(WM_KEYDOWN, 'C', 0x2E << 16 | 1),
+      Sent(WM_CHAR, 'C', Key32(0x2E << 16 | kReleased)),
+      Sent(WM_KEYUP, 'C', Key32(0x2E << 16 | kReleased)),
+  };
+  EXPECT_TRUE(Eventually([&] { return game.Entries().size() >= expected.size(); }));
+  EXPECT_EQ(game.Entries(), expected);
+}
+
+// A key state as the system itself makes it for this build: LPARAM as it is.
+int64_t SystemLParam(uint32_t value) {
+  return static_cast<int64_t>(static_cast<LPARAM>(value));
+}
+
+// System input (the cursor and the keyboard, not messages) reaches the window under the
+// cursor and the foreground window; the script brings the client to the front first.
+TEST_F(GameWindowTest, SystemClicksAndKeysReachTheWindowInFront) {
+  const std::string script = Write("system.txt",
+                                   "showwindow\r\nkleft 50 60\r\nsendex ab\r\n"
+                                   "msg mousepos_x mousepos_y\r\nend_script\r\n");
+  KestrixRun run(Args(script));
+  ASSERT_TRUE(run.Started());
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(), "50 60\n");
+  // The system reports the cursor over the window as often as it likes (a move at the
+  // point before the press, maybe more after): the moves are checked apart.
+  const Entries expected = {
+      Posted(WM_LBUTTONDOWN, MK_LBUTTON, At(50, 60)),
+      Posted(WM_LBUTTONUP, 0, At(50, 60)),
+      Posted(WM_KEYDOWN, 'A', SystemLParam(0x1E << 16 | 1)),
+      Posted(WM_KEYUP, 'A', SystemLParam(0x1E << 16 | 0xC0000001u)),
+      Posted(WM_KEYDOWN, 'B', SystemLParam(0x30 << 16 | 1)),
+      Posted(WM_KEYUP, 'B', SystemLParam(0x30 << 16 | 0xC0000001u)),
+  };
+  Entries others, moves;
+  auto split = [&] {
+    others.clear();
+    moves.clear();
+    for (const gw::Entry& e : game.Entries())
+      (e.message == WM_MOUSEMOVE ? moves : others).push_back(e);
+    return others.size() >= expected.size();
+  };
+  EXPECT_TRUE(Eventually(split));
+  EXPECT_EQ(others, expected);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.front(), game.Entries().front());  // the cursor came first
+  for (const gw::Entry& move : moves) EXPECT_EQ(move, Posted(WM_MOUSEMOVE, 0, At(50, 60)));
+}
+
+// A 24-bit BMP file's pixel as a script colour number (red in the low byte); rows are
+// stored bottom-up, each padded to four bytes.
+uint32_t BmpPixel(const std::string& file, int x, int y) {
+  auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(file[i])); };
+  const uint32_t offset = at(10) | at(11) << 8 | at(12) << 16 | at(13) << 24;
+  const int32_t width = static_cast<int32_t>(at(18) | at(19) << 8 | at(20) << 16 | at(21) << 24);
+  const int32_t height = static_cast<int32_t>(at(22) | at(23) << 8 | at(24) << 16 | at(25) << 24);
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  const size_t i =
+      offset + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3;
+  return at(i + 2) | at(i + 1) << 8 | at(i) << 16;
+}
+
+// printscreen of the work window saves the whole window with its frame: the client's
+// picture lies in it at its offset from the window's corner.
+TEST_F(GameWindowTest, PrintscreenSavesTheWorkWindowWithItsFrame) {
+  const std::string script =
+      Write("shot.txt",
+            "printscreen 1 0 0 0 0 window.bmp\r\nmsg errorlevel\r\n"
+            "printscreen 1 0 0 40 30 corner.bmp\r\nmsg errorlevel\r\nend_script\r\n");
+  KestrixRun run(Args(script), Folder());
+  ASSERT_TRUE(run.Started());
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(), "0\n0\n") << run.Err();
+
+  RECT frame;
+  POINT client{0, 0};
+  ASSERT_TRUE(::GetWindowRect(game.hwnd(), &frame) && ::ClientToScreen(game.hwnd(), &client));
+  const int dx = client.x - frame.left, dy = client.y - frame.top;
+  const std::string bmp = Read(dir_ / "window.bmp");
+  ASSERT_EQ(bmp.size(), 54u + static_cast<size_t>(gw::kWidth) * 3 * gw::kHeight);
+  EXPECT_EQ(BmpPixel(bmp, dx + gw::kStripX, dy + gw::kStripY), gw::kStripColor);
+  EXPECT_EQ(BmpPixel(bmp, dx + gw::kStripX + gw::kStripLength, dy + gw::kStripY), gw::kFillColor);
+  EXPECT_EQ(BmpPixel(bmp, dx + 100, dy + 100), gw::kFillColor);
+  EXPECT_NE(BmpPixel(bmp, dx, dy - 1), gw::kFillColor);  // the frame
+  const std::string corner = Read(dir_ / "corner.bmp");
+  ASSERT_EQ(corner.size(), 54u + 40 * 3 * 30);
+  int differing = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) differing += BmpPixel(corner, x, y) != BmpPixel(bmp, x, y);
+  }
+  EXPECT_EQ(differing, 0) << "pixels of the corner unlike the whole window's";
+}
+
+// Programs started by a script: one waited for with its exit code, and every program
+// whose window's title holds a text ended (the client here).
+TEST_F(GameWindowTest, ProgramsAreStartedWaitedForAndEnded) {
+  const std::string other = FullPath(KESTRIX_GAME_WINDOW_EXE);
+  const std::string script =
+      Write("programs.txt", "execandwait \"" + other +
+                                "\" 1\r\nmsg errorlevel\r\n"
+                                "terminate kestrix game WINDOW\r\nmsg ended\r\nend_script\r\n");
+  KestrixRun run(Args(script));
+  ASSERT_TRUE(run.Started());
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(), "3\nended\n") << run.Err();  // 3: the time limit given ran out
+  EXPECT_EQ(game.WaitExit(), 5);                    // terminate's exit code
 }
 
 // readmem and writemem reach the client's memory by address and relative to its module.
