@@ -357,6 +357,26 @@ Entries Join(std::initializer_list<Entries> parts) {
   return all;
 }
 
+Entries OfDelivery(const Entries& entries, gw::Delivery delivery) {
+  Entries found;
+  for (const gw::Entry& e : entries) {
+    if (e.delivery == static_cast<uint32_t>(delivery)) found.push_back(e);
+  }
+  return found;
+}
+
+// Posted messages wait in the window's queue, while a message sent from another program is
+// handled when the window next looks at its queue, ahead of the posted ones still waiting:
+// each kind arrives in its order, and how the two interleave depends on when the window's
+// thread ran.
+void ExpectDelivered(const GameWindowProcess& game, const Entries& expected) {
+  EXPECT_TRUE(Eventually([&] { return game.Entries().size() >= expected.size(); }));
+  const Entries got = game.Entries();
+  EXPECT_EQ(OfDelivery(got, gw::Delivery::Posted), OfDelivery(expected, gw::Delivery::Posted));
+  EXPECT_EQ(OfDelivery(got, gw::Delivery::Sent), OfDelivery(expected, gw::Delivery::Sent));
+  EXPECT_EQ(got.size(), expected.size());
+}
+
 std::string Example(const std::string& name) {
   return FullPath(std::string(KESTRIX_SOURCE_DIR) + "/examples/" + name);
 }
@@ -378,8 +398,7 @@ TEST_F(GameWindowTest, TheExampleClicksAndTypesIntoTheGameWindowAndReadsItsColou
       {Sent(WM_CHAR, 'h', Key32(0x23 << 16 | kReleased)),
        Sent(WM_CHAR, 'i', Key32(0x17 << 16 | kReleased)), Sent(WM_CHAR, 13, 0)},
   });
-  EXPECT_TRUE(Eventually([&] { return game.Entries().size() >= expected.size(); }));
-  EXPECT_EQ(game.Entries(), expected);
+  ExpectDelivered(game, expected);
   EXPECT_EQ(game.Record().lost, 0u);
   EXPECT_EQ(game.Quit(), 0);
 }
@@ -412,8 +431,7 @@ TEST_F(GameWindowTest, OtherClicksDragsAndSentKeysReachTheWindowAsMessages) {
       Sent(WM_CHAR, 'C', Key32(0x2E << 16 | kReleased)),
       Sent(WM_KEYUP, 'C', Key32(0x2E << 16 | kReleased)),
   };
-  EXPECT_TRUE(Eventually([&] { return game.Entries().size() >= expected.size(); }));
-  EXPECT_EQ(game.Entries(), expected);
+  ExpectDelivered(game, expected);
 }
 
 // A key state as the system itself makes it for this build: LPARAM as it is.
