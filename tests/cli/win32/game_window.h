@@ -29,6 +29,8 @@ inline constexpr uint32_t kQuitMessage = 0x8000 + 2;
 // The text the record starts with, which scripts read and overwrite.
 inline constexpr char kInitialText[] = "Britannia";
 
+// Posted: taken from the window's queue (posted messages, and the system's own input);
+// Sent: sent from another program.
 enum class Delivery : uint32_t { Posted = 1, Sent = 2 };
 
 struct Entry {

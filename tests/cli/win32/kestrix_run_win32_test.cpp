@@ -254,6 +254,7 @@ class GameWindowProcess {
   }
 
   HWND hwnd() const { return hwnd_; }
+  DWORD Pid() const { return pid_; }
   uintptr_t RecordAddress() const { return record_; }
   uintptr_t TextAddress() const { return record_ + offsetof(gw::Record, text); }
 
@@ -534,7 +535,8 @@ TEST_F(GameWindowTest, ProgramsAreStartedWaitedForAndEnded) {
 }
 
 // readmem and writemem reach the client's memory by address and relative to its module.
-// Addresses are decimal numbers of the build's own width (32-bit or 64-bit).
+// Addresses are decimal numbers of the build's own width (32-bit or 64-bit). The script is
+// bound from its start to the client's window, found by its class, and to its process.
 TEST_F(GameWindowTest, MemoryOfTheGameWindowIsReadAndWrittenByAddressAndByModule) {
   const gw::Record before = game.Record();
   const std::string text = std::to_string(game.TextAddress());
@@ -543,19 +545,22 @@ TEST_F(GameWindowTest, MemoryOfTheGameWindowIsReadAndWrittenByAddressAndByModule
   const std::string moduleField =
       std::to_string(game.RecordAddress() + offsetof(gw::Record, moduleBase));
   const std::string script =
-      Write("memory.txt",
-            "readmem $t " + text + " s 9\r\n" + "readmem $m " + offset +
-                " s 9 game_window.exe\r\n" + "readmem #field " + moduleField + " l\r\n" +
-                "set #base moduleaddress(game_window.exe)\r\n" +
-                "set #rel absoluteaddress2relative(game_window.exe " + text + ")\r\n" +
-                "set $w Moon\r\n" + "writemem $w " + text + " s #n\r\n" + "writemem 0x44 " +
-                offset + " b game_window.exe #k\r\n" + "readmem $after " + text + " s 20\r\n" +
-                "msg $t $m\r\nmsg #field #base #rel\r\nmsg #n #k $after\r\nend_script\r\n");
+      Write("memory.txt", "readmem $t " + text + " s 9\r\n" + "readmem $m " + offset +
+                              " s 9 game_window.exe\r\n" + "readmem #field " + moduleField +
+                              " l\r\n" + "set #base moduleaddress(game_window.exe)\r\n" +
+                              "set #rel absoluteaddress2relative(game_window.exe " + text +
+                              ")\r\n" + "set $w Moon\r\n" + "writemem $w " + text + " s #n\r\n" +
+                              "writemem 0x44 " + offset + " b game_window.exe #k\r\n" +
+                              "readmem $after " + text + " s 20\r\n" +
+                              "msg $t $m\r\nmsg #field #base #rel\r\nmsg #n #k $after\r\n"
+                              "msg workwindow workwindowpid\r\nend_script\r\n");
   KestrixRun run(Args(script));
   ASSERT_TRUE(run.Started());
   ASSERT_EQ(run.Wait(), 0) << run.Err();
-  EXPECT_EQ(run.Out(),
-            "Britannia Britannia\n" + base + " " + base + " " + offset + "\n4 1 Doonannia\n")
+  EXPECT_EQ(run.Out(), "Britannia Britannia\n" + base + " " + base + " " + offset +
+                           "\n4 1 Doonannia\n" +
+                           std::to_string(reinterpret_cast<uintptr_t>(game.hwnd())) + " " +
+                           std::to_string(game.Pid()) + "\n")
       << run.Err();
   EXPECT_STREQ(game.Record().text, "Doonannia");  // text is written without a zero
   EXPECT_EQ(game.Quit(), 0);
