@@ -172,8 +172,11 @@ class GameWindowProcess {
  public:
   GameWindowProcess() {
     std::string command = Quoted(FullPath(KESTRIX_GAME_WINDOW_EXE)) + " 120";
+    // No standard handles: under Wine the program would otherwise get this one's, and
+    // CTest's output pipe would stay open for as long as the window lives.
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION info{};
     if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &startup, &info))
