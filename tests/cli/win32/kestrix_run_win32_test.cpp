@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child_programs.h"
@@ -167,6 +168,24 @@ TEST_F(GameWindowTest, TheExampleClicksAndTypesIntoTheGameWindowAndReadsItsColou
   ExpectDelivered(game, expected);
   EXPECT_EQ(game.Record().lost, 0u);
   EXPECT_EQ(game.Quit(), 0);
+}
+
+// The other examples run on the Win32 desktop beside the client as on the simulated one.
+TEST_F(GameWindowTest, TheOtherExamplesRunBesideTheClient) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"hello.txt",
+       "Hello from Kestrix!\nMessages can hold\nseveral lines.\nWaited half a second.\n"},
+      {"loops.txt", "The sum of 1 to 5 is 15\nHello, World\n"},
+      {"block-comments.txt",
+       "\"http://example.org\" is kept: the slashes stand inside quotes\ndone\n"},
+  };
+  for (const auto& [name, shown] : cases) {
+    KestrixRun run(Args(Example(name)));
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << name << ": " << run.Err();
+    EXPECT_EQ(run.Out(), shown) << name;
+  }
+  EXPECT_TRUE(game.Entries().empty());  // none of them touches the client
 }
 
 // The other click forms and keys with their characters, posted or sent: a right click
