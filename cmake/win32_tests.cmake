@@ -83,3 +83,5 @@ kestrix_test(kestrix_host_pieces_tests SOURCES ${t}/platform/win32/host_pieces_t
 
 # The plug-in tests load their test plug-in DLLs through the real loader.
 add_subdirectory(${t}/plugins ${CMAKE_BINARY_DIR}/tests/plugins)
+# kestrix-run.exe against a game window in another process.
+add_subdirectory(${t}/cli/win32 ${CMAKE_BINARY_DIR}/tests/cli/win32)

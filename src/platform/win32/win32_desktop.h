@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/win32/win32_children.h"
 
 namespace kestrix::win32 {
 
@@ -75,6 +76,8 @@ class Win32Desktop final : public platform::Desktop {
   bool CaptureScreen(const platform::Rect& screen, platform::Image& image) override;
   bool CaptureWindow(platform::Hwnd hwnd, const platform::Rect& client,
                      platform::Image& image) override;
+  bool CaptureWindowFrame(platform::Hwnd hwnd, const platform::Rect& area,
+                          platform::Image& image) override;
   std::optional<uint32_t> ScreenPixel(platform::Point screen) override;
 
   // Processes.
@@ -90,6 +93,8 @@ class Win32Desktop final : public platform::Desktop {
   platform::StartedProcess StartProcess(const std::string& commandLine, const std::string& folder,
                                         int show) override;
   bool TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) override;
+  uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
+  uint32_t CurrentProcessId() override;
   bool SetThreadPriority(int priority) override;
 
   // System.
@@ -117,6 +122,7 @@ class Win32Desktop final : public platform::Desktop {
  private:
   std::shared_ptr<HeldLockNames> heldLocks_;
   std::mutex clipboardMutex_;  // one clipboard session of this process at a time
+  StartedChildren children_;   // the programs StartProcess started
   std::unique_ptr<HotKeyThread> hotKeys_;
   std::unique_ptr<Win32Journal> journal_;
 };

@@ -141,7 +141,8 @@ uint32_t Win32Desktop::WaitForInputIdle(const ProcessRef& process, uint32_t time
 }
 
 // CreateProcessA may write into its command line, so it gets a copy; the folder is the
-// child's working folder only (an empty one keeps ours).
+// child's working folder only (an empty one keeps ours). The child's process handle is
+// kept until its end has been seen.
 platform::StartedProcess Win32Desktop::StartProcess(const std::string& commandLine,
                                                     const std::string& folder, int show) {
   std::vector<char> command(commandLine.begin(), commandLine.end());
@@ -155,9 +156,17 @@ platform::StartedProcess Win32Desktop::StartProcess(const std::string& commandLi
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
     return {false, 0, static_cast<uint32_t>(::GetLastError())};
   }
-  UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
+  children_.Keep(info.dwProcessId, info.hProcess);
   return {true, info.dwProcessId, 0};
+}
+
+uint32_t Win32Desktop::WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) {
+  return children_.WaitForEnd(pid, timeoutMs, exitCode);
+}
+
+uint32_t Win32Desktop::CurrentProcessId() {
+  return ::GetCurrentProcessId();
 }
 
 bool Win32Desktop::TerminateProcess(const ProcessRef& process, uint32_t exitCode) {

@@ -54,6 +54,12 @@ class DibCanvas {
     return std::any_of(pixels, pixels + static_cast<size_t>(width_) * height_,
                        [](uint32_t p) { return p != kUnpainted; });
   }
+  bool FullyPainted() const {
+    ::GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits_);
+    return std::none_of(pixels, pixels + static_cast<size_t>(width_) * height_,
+                        [](uint32_t p) { return p == kUnpainted; });
+  }
 
   // Copies area (in canvas coordinates) out, every pixel made opaque.
   void CopyTo(const Rect& area, Image& image) const {
@@ -116,27 +122,48 @@ bool Win32Desktop::CaptureScreen(const Rect& screen, Image& image) {
 
 namespace {
 
-// The window paints its whole client area into the canvas, so covered parts come out as
-// the window would draw them. Systems before Windows 8.1 refuse the full-content flag and
-// get the plain call. A call that reports success yet paints nothing fails too (Wine's
-// PrintWindow asks the window to paint into a device context, which a window of another
-// process cannot reach).
-bool PrintInto(HWND hwnd, DibCanvas& canvas) {
+// The window paints its whole client area (or, with frame, its whole window) into the
+// canvas, so covered parts come out as the window would draw them. Systems before
+// Windows 8.1 refuse the full-content flag and get the plain call. A call that reports
+// success yet paints nothing fails too (Wine's PrintWindow asks the window to paint into a
+// device context, which a window of another process cannot reach).
+bool PrintInto(HWND hwnd, DibCanvas& canvas, bool frame = false) {
+  const UINT part = frame ? 0 : kPrintClientOnly;
   canvas.FillUnpainted();
-  if (!::PrintWindow(hwnd, canvas.dc(), kPrintClientOnly | kPrintFullContent) &&
-      !::PrintWindow(hwnd, canvas.dc(), kPrintClientOnly)) {
+  if (!::PrintWindow(hwnd, canvas.dc(), part | kPrintFullContent) &&
+      !::PrintWindow(hwnd, canvas.dc(), part)) {
     return false;
   }
-  return canvas.Painted();
+  return frame ? canvas.FullyPainted() : canvas.Painted();
 }
 
-// The client area as it is on the screen: what covers the window shows too, so this
-// serves only where the window cannot print itself, and only while it is shown.
-bool CopyFromScreen(HWND hwnd, DibCanvas& canvas, const Rect& size) {
+// The device context of a whole window, frame and all.
+class WholeWindowDc {
+ public:
+  explicit WholeWindowDc(HWND hwnd) : hwnd_(hwnd), dc_(::GetWindowDC(hwnd)) {}
+  ~WholeWindowDc() {
+    if (dc_) ::ReleaseDC(hwnd_, dc_);
+  }
+  WholeWindowDc(const WholeWindowDc&) = delete;
+  WholeWindowDc& operator=(const WholeWindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// The client area (or, with frame, the whole window) as it is on the screen: what covers
+// the window shows too, so this serves only where the window cannot print itself, and
+// only while it is shown.
+bool CopyFromScreen(HWND hwnd, DibCanvas& canvas, const Rect& size, bool frame = false) {
   if (!::IsWindowVisible(hwnd) || ::IsIconic(hwnd)) return false;
-  WindowDc source(hwnd);
-  return source.get() && ::BitBlt(canvas.dc(), 0, 0, size.Width(), size.Height(), source.get(), 0,
-                                  0, SRCCOPY | CAPTUREBLT);
+  auto copy = [&](HDC source) {
+    return source && ::BitBlt(canvas.dc(), 0, 0, size.Width(), size.Height(), source, 0, 0,
+                              SRCCOPY | CAPTUREBLT);
+  };
+  if (frame) return copy(WholeWindowDc(hwnd).get());
+  return copy(WindowDc(hwnd).get());
 }
 
 }  // namespace
@@ -155,6 +182,24 @@ bool Win32Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image&
   HWND h = ToHwnd(hwnd);
   if (!PrintInto(h, canvas) && !CopyFromScreen(h, canvas, size)) return false;
   canvas.CopyTo(area, image);
+  return true;
+}
+
+// As CaptureWindow, for the whole window rectangle with its frame.
+bool Win32Desktop::CaptureWindowFrame(platform::Hwnd hwnd, const Rect& area, Image& image) {
+  image = Image{};
+  Rect window;
+  if (!IsWindow(hwnd) || !GetWindowRect(hwnd, window)) return false;
+  const Rect size{0, 0, window.Width(), window.Height()};
+  const Rect part = Intersect(area, size);
+  if (IsEmpty(part)) return false;
+  WindowDc screen(nullptr);
+  if (!screen.get()) return false;
+  DibCanvas canvas(screen.get(), size.Width(), size.Height());
+  if (!canvas.ok()) return false;
+  HWND h = ToHwnd(hwnd);
+  if (!PrintInto(h, canvas, true) && !CopyFromScreen(h, canvas, size, true)) return false;
+  canvas.CopyTo(part, image);
   return true;
 }
 

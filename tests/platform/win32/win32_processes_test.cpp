@@ -90,6 +90,11 @@ class Child {
   UniqueHandle ready_, release_, process_;
 };
 
+// The parent's own handle of its release event, for a test that lets a child go early.
+UniqueHandle OpenedReleaseEvent() {
+  return UniqueHandle(::OpenEventA(EVENT_MODIFY_STATE, FALSE, ReleaseEvent().c_str()));
+}
+
 // In the child: tell the parent we are ready, then wait until it lets us go.
 void SignalReadyAndWait() {
   UniqueHandle ready(::OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEvent().c_str()));
@@ -258,6 +263,35 @@ TEST_F(Win32Processes, NamedLockIsHeldAcrossProcessesUntilItsHolderEnds) {
   EXPECT_EQ(desktop.TryLockNamed(ChildLockName()), nullptr);
   EXPECT_EQ(child.Finish(), 0u);
   EXPECT_NE(desktop.TryLockNamed(ChildLockName()), nullptr);
+}
+
+// A started program's end is seen with its exit code, also when it ended before the wait
+// began, and as often as it is asked; a process this desktop did not start is not waited
+// for.
+TEST_F(Win32Processes, TheEndOfAStartedProgramIsWaitedForWithItsExitCode) {
+  char system[MAX_PATH] = {};
+  ::GetSystemDirectoryA(system, MAX_PATH);
+  platform::StartedProcess quick =
+      desktop.StartProcess(std::string(system) + "\\cmd.exe /c exit 7", "", SW_HIDE);
+  ASSERT_TRUE(quick.started) << quick.errorCode;
+  uint32_t code = 0;
+  EXPECT_EQ(desktop.WaitForProcessEnd(quick.pid, kChildTimeoutMs, code), platform::kWaitIdle);
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(desktop.WaitForProcessEnd(quick.pid, 0, code), platform::kWaitIdle);
+  EXPECT_EQ(code, 7u);
+
+  Child child(desktop, "HoldsTheLock");
+  ASSERT_TRUE(child.started.started);
+  ASSERT_TRUE(child.WaitReady());
+  EXPECT_EQ(desktop.WaitForProcessEnd(child.started.pid, 0, code), platform::kWaitTimeout);
+  ::SetEvent(OpenedReleaseEvent().get());
+  EXPECT_EQ(desktop.WaitForProcessEnd(child.started.pid, kChildTimeoutMs, code),
+            platform::kWaitIdle);
+  EXPECT_EQ(code, 0u);
+
+  EXPECT_EQ(desktop.WaitForProcessEnd(::GetCurrentProcessId(), 0, code), platform::kWaitFailed);
+  EXPECT_EQ(code, 6u);
+  EXPECT_EQ(desktop.CurrentProcessId(), ::GetCurrentProcessId());
 }
 
 TEST_F(Win32Processes, ATerminatedHolderLeavesTheLockFree) {

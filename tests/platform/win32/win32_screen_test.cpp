@@ -50,6 +50,41 @@ TEST_F(Win32Screen, WindowCaptureKeepsThePartInsideTheClientArea) {
   EXPECT_TRUE(image.pixels.empty());
 }
 
+// The whole window with its frame: the client area lies in it at its offset from the
+// window's corner. Under Wine, which prints no frames, it is copied from the screen, where
+// it appears once the X server has drawn it.
+TEST_F(Win32Screen, WindowFrameCaptureHoldsTheClientAreaAtItsPlace) {
+  TestWindow window(testing::TestClass(), "Kestrix framed", 100, 100, 300, 200);
+  RECT frame;
+  ASSERT_TRUE(::GetWindowRect(window.hwnd(), &frame));
+  POINT client{0, 0};
+  ASSERT_TRUE(::ClientToScreen(window.hwnd(), &client));
+  const int32_t dx = client.x - frame.left, dy = client.y - frame.top;
+  ASSERT_GT(dy, 0);  // the caption
+
+  Image image;
+  EXPECT_TRUE(testing::PumpUntil([&] {
+    return desktop.CaptureWindowFrame(window.handle(), {0, 0, 300, 200}, image) &&
+           image.At(dx, dy) == ColorToBgra(testing::kFillColor);
+  }));
+  ASSERT_EQ(image.width, 300);
+  ASSERT_EQ(image.height, 200);
+  EXPECT_EQ(image.At(dx, dy), ColorToBgra(testing::kFillColor));
+  EXPECT_EQ(image.At(dx + 5, dy + 5), ColorToBgra(testing::kBoxColor));
+  EXPECT_NE(image.At(dx, dy - 1), ColorToBgra(testing::kFillColor));  // the frame
+
+  // Clipped to the window rectangle.
+  ASSERT_TRUE(desktop.CaptureWindowFrame(window.handle(), {dx + 4, dy + 4, 1000, 1000}, image));
+  EXPECT_EQ(image.width, 300 - dx - 4);
+  EXPECT_EQ(image.At(0, 0), ColorToBgra(testing::kFillColor));
+  EXPECT_EQ(image.At(1, 1), ColorToBgra(testing::kBoxColor));
+  EXPECT_FALSE(desktop.CaptureWindowFrame(window.handle(), {300, 0, 310, 10}, image));
+  EXPECT_TRUE(image.pixels.empty());
+  platform::Hwnd gone = window.handle();
+  window.Destroy();
+  EXPECT_FALSE(desktop.CaptureWindowFrame(gone, {0, 0, 10, 10}, image));
+}
+
 // A hidden window that draws nothing when asked to print itself has no picture to give:
 // the capture fails rather than answering the canvas's unpainted pixels.
 TEST_F(Win32Screen, AWindowThatPaintsNothingIsNotCaptured) {
@@ -60,6 +95,8 @@ TEST_F(Win32Screen, AWindowThatPaintsNothingIsNotCaptured) {
   ASSERT_NE(blank, nullptr);
   Image image;
   EXPECT_FALSE(desktop.CaptureWindow(FromHwnd(blank), {0, 0, 20, 20}, image));
+  EXPECT_TRUE(image.pixels.empty());
+  EXPECT_FALSE(desktop.CaptureWindowFrame(FromHwnd(blank), {0, 0, 20, 20}, image));
   EXPECT_TRUE(image.pixels.empty());
   ::DestroyWindow(blank);
 }
