@@ -19,6 +19,12 @@ find_program(KESTRIX_WINE NAMES ${KESTRIX_WINE_LOADER} PATHS /usr/lib/wine NO_DE
 if(NOT KESTRIX_WINE)
   find_program(KESTRIX_WINE NAMES wine)
 endif()
-if(KESTRIX_WINE)
+# Debian's Wine has no preloader to keep the addresses Windows programs need free; with a
+# random heap start a 64-bit program at times fails to start ("failed to map the shared
+# user data"). Without address randomisation (setarch -R) its heap never reaches them.
+find_program(KESTRIX_SETARCH setarch)
+if(KESTRIX_WINE AND KESTRIX_SETARCH)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRIX_SETARCH} -R ${KESTRIX_WINE})
+elseif(KESTRIX_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRIX_WINE})
 endif()
