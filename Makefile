@@ -1,11 +1,14 @@
 # make run   - install what is missing, build, start Kestrix
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (optimised build)
-# make test-win32 - cross-build for Windows and run its tests under Wine
+# make test-windows - cross-build both Windows flavours (64-, then 32-bit) and run their
+#                     tests under Wine
+# make test-win32 - the same for the 64-bit flavour only
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-dev test-tsan test-win32 bench clean
+.PHONY: all deps build run test test-dev test-tsan test-windows test-win32 test-win32-32 \
+	win32-deps bench clean
 
 all: build
 
@@ -39,13 +42,28 @@ test-tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan
 
-# Not part of `make test`: it needs MinGW-w64 and Wine, which `deps` does not install.
-test-win32:
+# Not part of `make test`: they need MinGW-w64 and Wine, which `deps` does not install.
+# test-windows runs both flavours' tests even when the first fails, and fails if either did.
+test-windows: win32-deps
+	@status=0; \
+	$(MAKE) --no-print-directory test-win32 || status=1; \
+	$(MAKE) --no-print-directory test-win32-32 || status=1; \
+	exit $$status
+
+win32-deps:
 	@scripts/install-deps --win32
-	scripts/build-win32-deps
+
+test-win32: win32-deps
+	scripts/build-win32-deps 64
 	cmake --preset mingw64
 	cmake --build --preset mingw64 -j $(JOBS)
-	scripts/test-win32
+	scripts/test-win32 64
+
+test-win32-32: win32-deps
+	scripts/build-win32-deps 32
+	cmake --preset mingw32
+	cmake --build --preset mingw32 -j $(JOBS)
+	scripts/test-win32 32
 
 bench:
 	@scripts/install-deps --bench

@@ -193,7 +193,15 @@ TEST_F(Win32Processes, ReadsAndWritesItsOwnMemoryWithTheRightsAsked) {
   EXPECT_FALSE(desktop.ReadMemory(process, 16, read, 4, &done));
   EXPECT_EQ(done, 0u);
   EXPECT_FALSE(desktop.ReadMemory(nullptr, address, read, 4, &done));
-  EXPECT_EQ(desktop.ProcessBits(process), 64);
+  if constexpr (sizeof(void*) == 4) {
+    // Cut to a 32-bit pointer this address would be the target's: it is refused.
+    const uint64_t above4Gb = address + (uint64_t{1} << 32);
+    EXPECT_FALSE(desktop.ReadMemory(process, above4Gb, read, 4, &done));
+    EXPECT_EQ(done, 0u);
+    EXPECT_FALSE(desktop.WriteMemory(process, above4Gb, "XYZ", 3, &done));
+    EXPECT_STREQ(target, "WelABCe");
+  }
+  EXPECT_EQ(desktop.ProcessBits(process), static_cast<int>(sizeof(void*) * 8));
 }
 
 TEST_F(Win32Processes, RightsNotAskedForAreRefused) {
@@ -377,7 +385,7 @@ TEST_F(Win32Processes, AGameWindowInAnotherProcess) {
   const std::string exe = BaseName(OwnExePath());
   EXPECT_TRUE(
       std::any_of(modules.begin(), modules.end(), [&](auto& m) { return SameText(m.name, exe); }));
-  EXPECT_EQ(desktop.ProcessBits(process), 64);
+  EXPECT_EQ(desktop.ProcessBits(process), static_cast<int>(sizeof(void*) * 8));
 
   const char written[] = "Written";
   ASSERT_TRUE(desktop.WriteMemory(process, address + offsetof(SharedRecord, marker), written,

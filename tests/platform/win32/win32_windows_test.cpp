@@ -139,7 +139,7 @@ TEST_F(Win32Windows, PostedMouseAndKeyMessagesArriveAsPosted) {
   EXPECT_EQ(window.ReceivedOf(WM_LBUTTONDOWN), (V{{WM_LBUTTONDOWN, 1, point}}));
   EXPECT_EQ(window.ReceivedOf(WM_LBUTTONUP), (V{{WM_LBUTTONUP, 0, point}}));
   EXPECT_EQ(window.ReceivedOf(WM_KEYDOWN), (V{{WM_KEYDOWN, 0x41, 0x001E0001}}));
-  EXPECT_EQ(window.ReceivedOf(WM_KEYUP), (V{{WM_KEYUP, 0x41, 0xC01E0001}}));
+  EXPECT_EQ(window.ReceivedOf(WM_KEYUP), (V{{WM_KEYUP, 0x41, static_cast<LPARAM>(0xC01E0001u)}}));
   EXPECT_EQ(window.ReceivedOf(WM_CHAR), (V{{WM_CHAR, 0x61, 0x001E0001}}));
   EXPECT_FALSE(desktop.PostMessage(0x7FFF0000, platform::wm::kKeyDown, 0x41, 0));
 }
