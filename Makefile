@@ -32,7 +32,9 @@ run: build
 	  KESTRIX_SCENARIO=examples/client.json build/dev/src/app/ui/kestrix /s$(CURDIR)/examples/hello.txt; \
 	fi
 
-test: test-dev test-tsan
+# Every test: the Linux build's, its concurrency tests under TSan, then both Windows
+# flavours' under Wine.
+test: test-dev test-tsan test-windows
 
 test-dev: build
 	ctest --preset dev
@@ -42,7 +44,7 @@ test-tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan
 
-# Not part of `make test`: they need MinGW-w64 and Wine, which `deps` does not install.
+# The Windows builds need MinGW-w64 and Wine, which win32-deps installs (`deps` does not).
 # test-windows runs both flavours' tests even when the first fails, and fails if either did.
 test-windows: win32-deps
 	@status=0; \
