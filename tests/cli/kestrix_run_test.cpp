@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "array_file_turns.h"
+
 extern char** environ;
 
 namespace {
@@ -194,18 +196,10 @@ TEST_F(KestrixRunTest, OutputNoneShowsNothing) {
 // read must be one whole table, which needs the file turn to hold across processes (both
 // write the same temporary file next to the target).
 TEST_F(KestrixRunTest, TwoRunsTakeTurnsOnOneArrayFile) {
-  constexpr int kRows[] = {300, 400}, kRounds = 150;
-  const char* kMarks[] = {"a", "b"};
-  auto script = [&](int i) {
-    std::string m = kMarks[i], text = "for #k 1 " + std::to_string(kRows[i]) + "\r\n";
-    text += "set %w [#k 1] " + m + "\r\nset %w [#k 2] " + m + "\r\nend_for\r\n";
-    text += "for #n 1 " + std::to_string(kRounds) + "\r\n";
-    text += "save_array %w shared.txt\r\nload_array %r shared.txt\r\n";
-    return text + "save_array %r " + m + "_copy_#n\r\nend_for\r\nend_script\r\n";
-  };
+  const kestrix::testing::ArrayFileTurns turns{{300, 400}, 150};
   std::vector<pid_t> pids;
   for (int i = 0; i < 2; ++i) {
-    std::string path = Write(std::string(kMarks[i]) + ".txt", script(i)).string();
+    std::string path = Write(std::string(turns.kMarks[i]) + ".txt", turns.Script(i)).string();
     std::vector<std::string> args = {KESTRIX_RUN_PATH, "--line-delay", "0",
                                      "--output",       "none",         path};
     std::vector<char*> argv;
@@ -224,23 +218,11 @@ TEST_F(KestrixRunTest, TwoRunsTakeTurnsOnOneArrayFile) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  std::string whole[2];
-  for (int i = 0; i < 2; ++i) {
-    for (int r = 0; r < kRows[i]; ++r)
-      whole[i] += std::string(kMarks[i]) + "\t" + kMarks[i] + "\t\r\n";
-  }
   const fs::path folder = dir_ / "Scripts";
   const std::string last = ReadFile(folder / "shared.txt");
-  EXPECT_TRUE(last == whole[0] || last == whole[1]) << last.substr(0, 40);
-  int torn = 0;
-  for (int i = 0; i < 2; ++i) {
-    for (int n = 1; n <= kRounds; ++n) {
-      const std::string copy =
-          ReadFile(folder / (std::string(kMarks[i]) + "_copy_" + std::to_string(n)));
-      if (copy != whole[0] && copy != whole[1]) ++torn;
-    }
-  }
-  EXPECT_EQ(torn, 0) << "reads that saw no whole table, of " << 2 * kRounds;
+  EXPECT_TRUE(turns.IsWhole(last)) << last.substr(0, 40);
+  const int torn = turns.TornCopies(folder, [&](const fs::path& p) { return ReadFile(p); });
+  EXPECT_EQ(torn, 0) << "reads that saw no whole table, of " << 2 * turns.rounds;
 }
 
 TEST_F(KestrixRunTest, SettingsFileChoosesLanguageAndOptions) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "../array_file_turns.h"
 #include "child_programs.h"
 #include "game_window.h"
 #include "platform/win32/win32_desktop.h"
@@ -417,39 +418,19 @@ TEST_F(KestrixRunWin32Test, AnArrayFileWaitsForTheLockAnotherProcessHolds) {
 // Two runs at once save and load one array file many times; with the lock taking turns,
 // every load sees one whole table, never a mix or a part.
 TEST_F(KestrixRunWin32Test, TwoRunsTakeTurnsOnOneArrayFile) {
-  constexpr int kRows[] = {200, 300}, kRounds = 40;
-  const char* kMarks[] = {"a", "b"};
-  auto script = [&](int i) {
-    std::string m = kMarks[i], text = "for #k 1 " + std::to_string(kRows[i]) + "\r\n";
-    text += "set %w [#k 1] " + m + "\r\nset %w [#k 2] " + m + "\r\nend_for\r\n";
-    text += "for #n 1 " + std::to_string(kRounds) + "\r\n";
-    text += "save_array %w shared.txt\r\nload_array %r shared.txt\r\n";
-    return text + "save_array %r " + m + "_copy_#n\r\nend_for\r\nend_script\r\n";
-  };
+  const kestrix::testing::ArrayFileTurns turns{{200, 300}, 40};
   std::vector<std::unique_ptr<KestrixRun>> runs;
   for (int i = 0; i < 2; ++i) {
-    std::string path = Write(std::string(kMarks[i]) + ".txt", script(i));
+    std::string path = Write(std::string(turns.kMarks[i]) + ".txt", turns.Script(i));
     runs.push_back(std::make_unique<KestrixRun>(Args(path, {"--output", "none"}), Folder()));
     ASSERT_TRUE(runs.back()->Started());
   }
   for (auto& run : runs) EXPECT_EQ(run->Wait(), 0) << run->Err();
-  std::string whole[2];
-  for (int i = 0; i < 2; ++i) {
-    for (int r = 0; r < kRows[i]; ++r)
-      whole[i] += std::string(kMarks[i]) + "\t" + kMarks[i] + "\t\r\n";
-  }
   const fs::path folder = dir_ / "Scripts";
   const std::string last = Read(folder / "shared.txt");
-  EXPECT_TRUE(last == whole[0] || last == whole[1]) << last.substr(0, 40);
-  int torn = 0;
-  for (int i = 0; i < 2; ++i) {
-    for (int n = 1; n <= kRounds; ++n) {
-      const std::string copy =
-          Read(folder / (std::string(kMarks[i]) + "_copy_" + std::to_string(n)));
-      if (copy != whole[0] && copy != whole[1]) ++torn;
-    }
-  }
-  EXPECT_EQ(torn, 0) << "loads that saw no whole table, of " << 2 * kRounds;
+  EXPECT_TRUE(turns.IsWhole(last)) << last.substr(0, 40);
+  const int torn = turns.TornCopies(folder, [&](const fs::path& p) { return Read(p); });
+  EXPECT_EQ(torn, 0) << "loads that saw no whole table, of " << 2 * turns.rounds;
 }
 
 }  // namespace
