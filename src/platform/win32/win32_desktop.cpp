@@ -1,3 +1,5 @@
+#include "platform/win32/win32_api.h"
+//
 #include "platform/win32/win32_desktop.h"
 
 #include "base/clock.h"
@@ -15,7 +17,11 @@ std::shared_ptr<HeldLockNames> ProcessHeldLocks() {
 
 }  // namespace
 
-Win32Desktop::Win32Desktop() : heldLocks_(ProcessHeldLocks()) {}
+// Asking for the desktop window first makes sure the system has set up this process's
+// desktop before the first input call. Wine starts its desktop process on that call;
+// until the desktop process has set the screen's size, Wine clips the cursor to an empty
+// screen, so a first SetCursorPos would be lost.
+Win32Desktop::Win32Desktop() : heldLocks_(ProcessHeldLocks()) { ::GetDesktopWindow(); }
 
 // Tick counts and waits run on the machine's monotonic clock.
 Clock& Win32Desktop::clock() {
