@@ -41,16 +41,24 @@ int CloseFile(int fd) {
 }
 // Windows refuses to replace a file while another rename is replacing it, or while it is
 // open without delete sharing (access denied or a sharing violation). Such holds are
-// short, so the rename is tried again for a bounded time before it counts as failed.
+// short, so the rename is tried again for a bounded time before it counts as failed. A
+// folder or a read-only file in the target's place is refused for good.
 constexpr auto kRenameRetryTime = std::chrono::seconds(2);
+bool HeldForAMoment(const fs::path& target, DWORD error) {
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+      error != ERROR_LOCK_VIOLATION) {
+    return false;
+  }
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES ||
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
 bool RenameOver(const fs::path& from, const fs::path& to) {
   const auto deadline = std::chrono::steady_clock::now() + kRenameRetryTime;
   for (;;) {
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    const DWORD error = ::GetLastError();
-    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-                      error == ERROR_LOCK_VIOLATION;
-    if (!held || std::chrono::steady_clock::now() >= deadline) return false;
+    if (!HeldForAMoment(to, ::GetLastError())) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     ::Sleep(1);
   }
 }
