@@ -25,11 +25,11 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 // runtimes (MinGW's, the x87 fsin) reduce by a pi of 66 bits only, which loses digits
 // near multiples of pi: sin(pi) there is off from the 7th digit. Larger arguments go to
 // the runtime as they are.
-constexpr double kHalfPi1 = 1.57079632673412561417e+00;  // the first 33 bits of pi/2
-constexpr double kHalfPi2 = 6.07710050630396597660e-11;  // the next 33 bits
-constexpr double kHalfPi3 = 2.02226624871116645580e-21;  // and the next
+constexpr double kHalfPi1 = 1.57079632673412561417e+00;      // the first 33 bits of pi/2
+constexpr double kHalfPi2 = 6.07710050630396597660e-11;      // the next 33 bits
+constexpr double kHalfPi3 = 2.02226624871116645580e-21;      // and the next
 constexpr double kHalfPi3Tail = 8.47842766036889956997e-32;  // the rest, rounded
-constexpr double kExactReductionLimit = 1048576.0 * 1.5;  // |k| stays below 2^20
+constexpr double kExactReductionLimit = 1048576.0 * 1.5;     // |k| stays below 2^20
 
 struct Reduced {
   double r;

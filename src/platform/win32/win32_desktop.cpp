@@ -21,7 +21,9 @@ std::shared_ptr<HeldLockNames> ProcessHeldLocks() {
 // desktop before the first input call. Wine starts its desktop process on that call;
 // until the desktop process has set the screen's size, Wine clips the cursor to an empty
 // screen, so a first SetCursorPos would be lost.
-Win32Desktop::Win32Desktop() : heldLocks_(ProcessHeldLocks()) { ::GetDesktopWindow(); }
+Win32Desktop::Win32Desktop() : heldLocks_(ProcessHeldLocks()) {
+  ::GetDesktopWindow();
+}
 
 // Tick counts and waits run on the machine's monotonic clock.
 Clock& Win32Desktop::clock() {
