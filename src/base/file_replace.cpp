@@ -9,6 +9,10 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
+
+#include <chrono>
+
+#include "base/windows_header.h"
 #else
 #include <unistd.h>
 #endif
@@ -35,7 +39,35 @@ bool FlushToDisk(int fd) {
 int CloseFile(int fd) {
   return _close(fd);
 }
+// Windows refuses to replace a file while another rename is replacing it, or while it is
+// open without delete sharing (access denied or a sharing violation). Such holds are
+// short, so the rename is tried again for a bounded time before it counts as failed. A
+// folder or a read-only file in the target's place is refused for good.
+constexpr auto kRenameRetryTime = std::chrono::seconds(2);
+bool HeldForAMoment(const fs::path& target, DWORD error) {
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+      error != ERROR_LOCK_VIOLATION) {
+    return false;
+  }
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES ||
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+bool RenameOver(const fs::path& from, const fs::path& to) {
+  const auto deadline = std::chrono::steady_clock::now() + kRenameRetryTime;
+  for (;;) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (!HeldForAMoment(to, ::GetLastError())) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::Sleep(1);
+  }
+}
 #else
+bool RenameOver(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  return !error;
+}
 int OpenNew(const fs::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
@@ -86,9 +118,8 @@ ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view by
   if (fd < 0) return ReplaceOutcome::NotCreated;
   bool ok = WriteAll(fd, bytes) && FlushToDisk(fd);
   ok = CloseFile(fd) == 0 && ok;
+  if (ok && RenameOver(temporary, target)) return ReplaceOutcome::Written;
   std::error_code error;
-  if (ok) fs::rename(temporary, target, error);
-  if (ok && !error) return ReplaceOutcome::Written;
   fs::remove(temporary, error);
   return ReplaceOutcome::Failed;
 }

@@ -183,6 +183,14 @@ uint32_t CreateFolder(fs::path path) {
   return error || !fs::is_directory(path, error) ? win32::kFileNotFound : win32::kSuccess;
 }
 
+bool HoldsEntries(const fs::path& folder) {
+  error_code error;
+  fs::directory_iterator it(folder, error);
+  return !error && it != fs::directory_iterator();
+}
+
+// A folder that still holds entries is reported as not empty, also where the system
+// refuses its removal as "access denied" (Wine does, where Windows answers 145).
 uint32_t RemoveFolder(const fs::path& path) {
   fs::file_status status;
   uint32_t code = 0;
@@ -192,7 +200,8 @@ uint32_t RemoveFolder(const fs::path& path) {
   fs::remove(path, error);
   if (!error) return win32::kSuccess;
   if (error.value() == ENOTEMPTY || error.value() == EEXIST) return win32::kDirNotEmpty;
-  return CodeFor(error, path);
+  const uint32_t refused = CodeFor(error, path);
+  return refused == win32::kAccessDenied && HoldsEntries(path) ? win32::kDirNotEmpty : refused;
 }
 
 void Finish(TScanThread& runner, const char* word, uint32_t code) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/cp1251.h"
+#include "base/file_paths.h"
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
@@ -281,11 +282,9 @@ void LoadScript(TScanThread& caller) {
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadScriptLines(const std::string& path1251) {
-  std::string utf8 = Cp1251ToUtf8(path1251);
-#ifndef _WIN32
-  std::replace(utf8.begin(), utf8.end(), '\\', '/');
-#endif
-  std::ifstream in(utf8, std::ios::binary);
+  // A path, not a narrow name: a Windows build would read a narrow name in the ANSI code
+  // page, not as the UTF-8 it is.
+  std::ifstream in(FileSystemPath(path1251), std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;

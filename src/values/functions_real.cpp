@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "base/numbers.h"
@@ -17,6 +18,66 @@ namespace kestrix::functions {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
+
+// Sine, cosine and tangent with the argument reduced here, exactly enough for every digit
+// shown: x = k * pi/2 + r, |r| about pi/4 at most, with pi/2 in three parts of 33 bits
+// each (k times a part is exact for |k| < 2^20) and a fourth for the rest. Some C
+// runtimes (MinGW's, the x87 fsin) reduce by a pi of 66 bits only, which loses digits
+// near multiples of pi: sin(pi) there is off from the 7th digit. Larger arguments go to
+// the runtime as they are.
+constexpr double kHalfPi1 = 1.57079632673412561417e+00;      // the first 33 bits of pi/2
+constexpr double kHalfPi2 = 6.07710050630396597660e-11;      // the next 33 bits
+constexpr double kHalfPi3 = 2.02226624871116645580e-21;      // and the next
+constexpr double kHalfPi3Tail = 8.47842766036889956997e-32;  // the rest, rounded
+constexpr double kExactReductionLimit = 1048576.0 * 1.5;     // |k| stays below 2^20
+
+struct Reduced {
+  double r;
+  int quarter;  // k modulo 4
+};
+
+std::optional<Reduced> ReduceByHalfPi(double x) {
+  if (!(std::fabs(x) < kExactReductionLimit)) return std::nullopt;
+  const double k = std::nearbyint(x * (2.0 / std::numbers::pi));
+  const double r = (((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3) - k * kHalfPi3Tail;
+  return Reduced{r, static_cast<int>(static_cast<int64_t>(k) & 3)};
+}
+
+double Sine(double x) {
+  std::optional<Reduced> p = ReduceByHalfPi(x);
+  if (!p) return std::sin(x);
+  switch (p->quarter) {
+    case 0:
+      return std::sin(p->r);
+    case 1:
+      return std::cos(p->r);
+    case 2:
+      return -std::sin(p->r);
+    default:
+      return -std::cos(p->r);
+  }
+}
+
+double Cosine(double x) {
+  std::optional<Reduced> p = ReduceByHalfPi(x);
+  if (!p) return std::cos(x);
+  switch (p->quarter) {
+    case 0:
+      return std::cos(p->r);
+    case 1:
+      return -std::sin(p->r);
+    case 2:
+      return -std::cos(p->r);
+    default:
+      return std::sin(p->r);
+  }
+}
+
+double Tangent(double x) {
+  std::optional<Reduced> p = ReduceByHalfPi(x);
+  if (!p) return std::tan(x);
+  return p->quarter % 2 == 0 ? std::tan(p->r) : -1.0 / std::tan(p->r);
+}
 
 ReservedValue RealError(const ReservedCall& call) {
   return TextResult(call, "-1");
@@ -226,9 +287,9 @@ void RegisterArithmetic(ReservedWordTable& words) {
 }
 
 void RegisterAngles(ReservedWordTable& words) {
-  Add(words, "sin", RealFunction<1, [](double x) { return std::sin(x); }>);
-  Add(words, "cos", RealFunction<1, [](double x) { return std::cos(x); }>);
-  Add(words, "tan", RealFunction<1, [](double x) { return std::tan(x); }>);
+  Add(words, "sin", RealFunction<1, Sine>);
+  Add(words, "cos", RealFunction<1, Cosine>);
+  Add(words, "tan", RealFunction<1, Tangent>);
   Add(words, "arcsin", RealFunction<1, [](double x) { return std::asin(x); }>);
   Add(words, "arccos", RealFunction<1, [](double x) { return std::acos(x); }>);
   Add(words, "arctan", RealFunction<1, [](double x) { return std::atan(x); }>);
@@ -238,9 +299,9 @@ void RegisterAngles(ReservedWordTable& words) {
   Add(words, "point_direction", RealFunction<4, Direction>);
   // On the screen y grows downwards: the x part is the sine, the y part the cosine.
   Add(words, "lengthdir_x",
-      RealFunction<2, [](double len, double dir) { return len * std::sin(dir * kDegree); }>);
+      RealFunction<2, [](double len, double dir) { return len * Sine(dir * kDegree); }>);
   Add(words, "lengthdir_y",
-      RealFunction<2, [](double len, double dir) { return len * std::cos(dir * kDegree); }>);
+      RealFunction<2, [](double len, double dir) { return len * Cosine(dir * kDegree); }>);
 }
 
 }  // namespace

@@ -296,6 +296,17 @@ TEST_F(LoadScriptTest, ABareNameComesFromTheScriptsFolder) {
   EXPECT_EQ(SaidBy(5).size(), 1u);
 }
 
+// The script names its file in code page 1251; the file system has it in Unicode.
+TEST_F(LoadScriptTest, ANameOutsideAsciiIsReadFromTheScriptsCodePage) {
+  const std::filesystem::path file(u8"\u0441\u043a\u0440\u0438\u043f\u0442.txt");
+  std::ofstream(folder / "Scripts" / file, std::ios::binary) << "say\r\n";
+  const std::string path = folder.string() + "/Scripts/\xF1\xEA\xF0\xE8\xEF\xF2.txt";
+  TScanThread& five = h.Runner(5);
+  Run(0, {"load_script 5 " + path, "end_script"});
+  ASSERT_TRUE(h.WaitIdle(0));
+  EXPECT_EQ(*five.LinesSnapshot(), std::vector<std::string>{"say"});
+}
+
 TEST_F(LoadScriptTest, IntoARunningScriptReplacesItsTextAndRestartsIt) {
   std::string path = Write("new.txt", "set #c #c + 100\nsay\nwait 20");
   TScanThread& five = Run(5, kCounting);

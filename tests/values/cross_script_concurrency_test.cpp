@@ -3,8 +3,9 @@
 // on the test's threads) and, between those lines, keeps appending variables of its own,
 // which reallocates the stores the other threads are reading and writing through script
 // references. Built for the thread sanitizer as well as for the plain assertions below.
-#include <latch>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,28 @@ std::string From(int writer) {
 std::string Ref(int script) {
   return "." + std::to_string(script);
 }
+
+// Lets the script threads go together once all have started. Not std::latch: without a
+// futex (MinGW), libstdc++ 12's atomic waits can miss the last arrival's wake-up (the
+// waiter checks the count before taking the pool's mutex, and the notifier takes none),
+// leaving the others asleep for ever.
+class StartGate {
+ public:
+  explicit StartGate(int count) : waiting_(count) {}
+  void ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    if (--waiting_ == 0) {
+      open_.notify_all();
+      return;
+    }
+    open_.wait(lock, [this] { return waiting_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable open_;
+  int waiting_;
+};
 
 // What one script's thread saw that it should not have; only its own thread writes it.
 struct Faults {
@@ -158,12 +181,12 @@ class CrossScriptConcurrencyTest : public ValuesTest {
 
 TEST_F(CrossScriptConcurrencyTest, ScriptsReadAndWriteEachOtherWhileTheirStoresGrow) {
   std::vector<Faults> faults(kScripts + 1);
-  std::latch start(kScripts);
+  StartGate start(kScripts);
   {
     std::vector<std::jthread> threads;
     for (int s = 1; s <= kScripts; ++s) {
       threads.emplace_back([&, s] {
-        start.arrive_and_wait();
+        start.ArriveAndWait();
         try {
           Play(s, faults[static_cast<size_t>(s)]);
         } catch (const std::exception& e) {

@@ -151,6 +151,22 @@ TEST_F(FunctionsTest, AnglesAndDistances) {
   });
 }
 
+// Near multiples of pi the result is the small difference to it: every digit shown must
+// be right on every build, whatever the C runtime's own reduction of the argument.
+TEST_F(FunctionsTest, AnglesNearMultiplesOfPiKeepEveryDigit) {
+  Check({
+      {"cos (1,5707963267949)", "-3,49148133884313E-15"},
+      {"tan (3,14159265358979)", "-3,23108914886517E-15"},
+      {"tan (1,5707963267949)", "-286411383293069"},
+      {"sin (-6,28318530717959)", "-3,30778431897103E-15"},
+      {"sin (4,71238898038469)", "-1"},
+      {"lengthdir_x (100 180)", "1,22464679914735E-14"},
+      {"lengthdir_y (100 90)", "6,12323399573677E-15"},
+      {"sin (1000000)", "-0,349993502171293"},
+      {"cos (1000000)", "0,936752127533145"},
+  });
+}
+
 TEST_F(FunctionsTest, SmallestLargestAndMean) {
   Check({
       {"minx (3 1 2)", "1"},

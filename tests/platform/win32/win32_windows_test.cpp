@@ -172,7 +172,12 @@ TEST_F(Win32Windows, SentMessagesAnswerWithTheWindowsResult) {
 
 TEST_F(Win32Windows, CursorAndKeyboardLayout) {
   ASSERT_TRUE(desktop.SetCursorPos(57, 61));
-  EXPECT_TRUE(testing::PumpUntil([&] { return desktop.GetCursorPos() == Point{57, 61}; }));
+  Point seen{};
+  auto cursorNear = [&](int x, int y, int slack) {
+    seen = desktop.GetCursorPos();
+    return std::abs(seen.x - x) <= slack && std::abs(seen.y - y) <= slack;
+  };
+  EXPECT_TRUE(testing::PumpUntil([&] { return cursorNear(57, 61, 0); })) << seen.x << "," << seen.y;
 
   // The layout in use can always be activated; another one only where the system can
   // switch to it (not Wine's X11 driver), and the answer says which happened.
@@ -188,10 +193,8 @@ TEST_F(Win32Windows, CursorAndKeyboardLayout) {
   // held down shows in the key state until released.
   const Rect screen = desktop.ScreenRect();
   desktop.MouseEvent(0x8001, 200 * 65536 / screen.Width(), 100 * 65536 / screen.Height(), 0);
-  EXPECT_TRUE(testing::PumpUntil([&] {
-    Point p = desktop.GetCursorPos();
-    return std::abs(p.x - 200) <= 1 && std::abs(p.y - 100) <= 1;
-  }));
+  EXPECT_TRUE(testing::PumpUntil([&] { return cursorNear(200, 100, 1); }))
+      << seen.x << "," << seen.y;
   desktop.KeyEvent(VK_F13, 0, 0);
   EXPECT_TRUE(testing::PumpUntil([&] { return (desktop.GetAsyncKeyState(VK_F13) & 0x8000) != 0; }));
   desktop.KeyEvent(VK_F13, 0, KEYEVENTF_KEYUP);
