@@ -13,6 +13,7 @@
 #include "cli/cli_options.h"
 #include "cli/headless_session.h"
 #include "cli/headless_settings.h"
+#include "cli/program_arguments.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/trace_writer.h"
@@ -113,7 +114,7 @@ std::optional<kestrix::Settings> ReadSettings(const std::string& path, std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = kestrix::ProgramArguments(argc, argv);
   std::string error;
   std::optional<CliOptions> options = kestrix::ParseCliOptions(args, error);
   if (!options) return UsageError(error);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/cp1251.h"
+#include "base/file_replace.h"
 
 namespace kestrix {
 
@@ -64,7 +65,7 @@ std::vector<std::string> SplitScriptText(const std::string& bytes) {
 
 std::optional<std::vector<std::string>> ReadScriptFile(const std::string& path,
                                                        std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     error = std::strerror(errno);
     return std::nullopt;

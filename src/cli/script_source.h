@@ -13,7 +13,8 @@ namespace kestrix {
 std::vector<std::string> SplitScriptText(const std::string& bytes);
 std::string ScriptTextTo1251(const std::string& bytes);
 
-// Nothing when the file cannot be read; error then holds the reason.
+// The file named by path (UTF-8); nothing when it cannot be read, error then holds the
+// reason.
 std::optional<std::vector<std::string>> ReadScriptFile(const std::string& path,
                                                        std::string& error);
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,11 @@ inline std::string FullPath(const std::string& path) {
   char full[MAX_PATH] = {};
   DWORD n = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
   return n > 0 && n < MAX_PATH ? std::string(full) : path;
+}
+
+// UTF-8 text as the wide characters the system's W calls take.
+inline std::wstring Wide(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
 }
 
 inline std::string Quoted(const std::string& text) {
@@ -107,21 +113,23 @@ inline DWORD DeadlineMs() {
 }
 
 // One run of kestrix-run.exe in a folder, started at once; its standard output and error
-// are read while it runs.
+// are read while it runs. Arguments and folder are UTF-8: the wide command line carries
+// names that the ANSI code page cannot.
 class KestrixRun {
  public:
   KestrixRun(const std::vector<std::string>& args, const std::string& folder = "") {
     std::string command = Quoted(FullPath(KESTRIX_RUN_EXE));
     for (const std::string& a : args) command += " " + Quoted(a);
+    std::wstring wideCommand = Wide(command), wideFolder = Wide(folder);
     Pipe out = InheritablePipe(), err = InheritablePipe();
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = out.write.get();
     startup.hStdError = err.write.get();
     PROCESS_INFORMATION info{};
-    if (::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    if (::CreateProcessW(nullptr, wideCommand.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                         nullptr, folder.empty() ? nullptr : wideFolder.c_str(), &startup, &info)) {
       process_ = UniqueHandle(info.hProcess);
       ::CloseHandle(info.hThread);
     }

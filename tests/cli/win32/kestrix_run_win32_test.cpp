@@ -63,10 +63,15 @@ class KestrixRunWin32Test : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
+  // name and the path answered are UTF-8, as kestrix-run.exe's arguments are.
   std::string Write(const std::string& name, const std::string& content) {
-    fs::path path = dir_ / name;
+    fs::path path = dir_ / fs::path(std::u8string(name.begin(), name.end()));
     std::ofstream(path, std::ios::binary) << content;
-    return path.string();
+    return Utf8(path);
+  }
+  static std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
   }
   std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -74,7 +79,7 @@ class KestrixRunWin32Test : public ::testing::Test {
     content << in.rdbuf();
     return content.str();
   }
-  std::string Folder() const { return dir_.string(); }
+  std::string Folder() const { return Utf8(dir_); }
 
   fs::path dir_;
 };
@@ -353,6 +358,18 @@ TEST_F(GameWindowTest, MemoryOfTheGameWindowIsReadAndWrittenByAddressAndByModule
 
 // Values under HKEY_CURRENT_USER\Software\EasyUO, written by the script and read back,
 // and one written here first.
+// Names the ANSI code page (1251 here) cannot hold reach the program through the wide
+// command line: a script and a settings file named in German and Greek are read.
+TEST_F(KestrixRunWin32Test, FilesNamedOutsideTheAnsiCodePageAreRead) {
+  const std::string script =
+      Write("Gr\u00fc\u00dfe-\u03b1\u03b2\u03b3.txt", "msg ok\r\nend_script\r\n");
+  const std::string settings = Write("\u00fcber-\u03b4.ini", "");
+  KestrixRun run(Args(script, {"--settings", settings}), Folder());
+  ASSERT_TRUE(run.Started());
+  EXPECT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(), "ok\n") << run.Err();
+}
+
 TEST_F(KestrixRunWin32Test, EasyUoValuesAreWrittenAndReadInTheRegistry) {
   constexpr char kKey[] = "Software\\EasyUO";
   HKEY key = nullptr;
