@@ -27,10 +27,13 @@ class UniqueHandle {
   HANDLE h_ = nullptr;
 };
 
-// The device context of a window, or of the screen for a null window.
+// The device context of a window's client area (of the screen for a null window), or of
+// the whole window, frame and all.
 class WindowDc {
  public:
-  explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(::GetDC(hwnd)) {}
+  enum Area { kClientArea, kWholeWindow };
+  explicit WindowDc(HWND hwnd, Area area = kClientArea)
+      : hwnd_(hwnd), dc_(area == kWholeWindow ? ::GetWindowDC(hwnd) : ::GetDC(hwnd)) {}
   ~WindowDc() {
     if (dc_) ::ReleaseDC(hwnd_, dc_);
   }

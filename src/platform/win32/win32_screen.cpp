@@ -137,33 +137,14 @@ bool PrintInto(HWND hwnd, DibCanvas& canvas, bool frame = false) {
   return frame ? canvas.FullyPainted() : canvas.Painted();
 }
 
-// The device context of a whole window, frame and all.
-class WholeWindowDc {
- public:
-  explicit WholeWindowDc(HWND hwnd) : hwnd_(hwnd), dc_(::GetWindowDC(hwnd)) {}
-  ~WholeWindowDc() {
-    if (dc_) ::ReleaseDC(hwnd_, dc_);
-  }
-  WholeWindowDc(const WholeWindowDc&) = delete;
-  WholeWindowDc& operator=(const WholeWindowDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND hwnd_;
-  HDC dc_;
-};
-
 // The client area (or, with frame, the whole window) as it is on the screen: what covers
 // the window shows too, so this serves only where the window cannot print itself, and
 // only while it is shown.
 bool CopyFromScreen(HWND hwnd, DibCanvas& canvas, const Rect& size, bool frame = false) {
   if (!::IsWindowVisible(hwnd) || ::IsIconic(hwnd)) return false;
-  auto copy = [&](HDC source) {
-    return source && ::BitBlt(canvas.dc(), 0, 0, size.Width(), size.Height(), source, 0, 0,
-                              SRCCOPY | CAPTUREBLT);
-  };
-  if (frame) return copy(WholeWindowDc(hwnd).get());
-  return copy(WindowDc(hwnd).get());
+  WindowDc source(hwnd, frame ? WindowDc::kWholeWindow : WindowDc::kClientArea);
+  return source.get() && ::BitBlt(canvas.dc(), 0, 0, size.Width(), size.Height(), source.get(),
+                                  0, 0, SRCCOPY | CAPTUREBLT);
 }
 
 }  // namespace
