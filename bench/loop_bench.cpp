@@ -1,7 +1,7 @@
 // A counting loop in a script, against the same loop in Lua 5.4 in the same run:
 //   set #i 0 / while #i < N / set #i #i + 1 / end_while
-// Both report nanoseconds per loop iteration; the script's benchmark also reports the
-// ratio to Lua's figure.
+// Both report nanoseconds per loop iteration; the script's benchmark also reports its
+// ratio to Lua's figure measured in the same run ("times_lua").
 #include <benchmark/benchmark.h>
 
 #include <lua5.4/lauxlib.h>
@@ -9,6 +9,8 @@
 #include <lua5.4/lualib.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/engine_commands.h"
@@ -22,20 +24,55 @@ namespace kestrix {
 namespace {
 
 constexpr int kIterations = 100000;
-double luaNanosPerIteration = 0;
+
+// Runs the loop once in a fresh Lua state; false when Lua failed.
+bool RunLuaLoop(lua_State* lua) {
+  static const std::string chunk =
+      "local i = 0 while i < " + std::to_string(kIterations) + " do i = i + 1 end";
+  return luaL_dostring(lua, chunk.c_str()) == LUA_OK;
+}
+
+// Lua's seconds per iteration, the best of a few timed runs, measured once per process so
+// that the script's benchmark has its ratio even when it runs alone (--benchmark_filter).
+double LuaSecondsPerIteration() {
+  static const double seconds = [] {
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    double best = 0;
+    for (int run = 0; run < 20; ++run) {
+      auto start = std::chrono::steady_clock::now();
+      if (!RunLuaLoop(lua)) break;
+      double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (best == 0 || took < best) best = took;
+    }
+    lua_close(lua);
+    return best / kIterations;
+  }();
+  return seconds;
+}
+
+// Wall time of a benchmark's whole timing loop, for figures per loop iteration.
+class LoopTimer {
+ public:
+  double Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 void BM_LuaCountingLoop(benchmark::State& state) {
   lua_State* lua = luaL_newstate();
   luaL_openlibs(lua);
-  const std::string chunk = "local i = 0 while i < " + std::to_string(kIterations) +
-                            " do i = i + 1 end";
+  LoopTimer timer;
   for (auto _ : state) {
-    if (luaL_dostring(lua, chunk.c_str()) != LUA_OK) state.SkipWithError("lua failed");
+    if (!RunLuaLoop(lua)) state.SkipWithError("lua failed");
   }
+  const double seconds = timer.Seconds();
   lua_close(lua);
-  state.counters["ns_per_iteration"] = benchmark::Counter(
-      static_cast<double>(kIterations) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_iteration"] =
+      seconds * 1e9 / (static_cast<double>(kIterations) * static_cast<double>(state.iterations()));
 }
 
 // A host that tells the benchmark when the script's message says the loop is done.
@@ -60,6 +97,7 @@ void BM_ScriptCountingLoop(benchmark::State& state) {
   const std::vector<std::string> script = {
       "set #i 0", "while #i < " + std::to_string(kIterations), "set #i #i + 1", "end_while",
       "msg done", "end_script"};
+  LoopTimer timer;
   for (auto _ : state) {
     host.done = false;
     NoWindowControls controls(script, "0");
@@ -71,10 +109,12 @@ void BM_ScriptCountingLoop(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
-  double total = static_cast<double>(kIterations) * static_cast<double>(state.iterations());
-  state.counters["ns_per_iteration"] =
-      benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const double seconds = timer.Seconds();
+  const double total = static_cast<double>(kIterations) * static_cast<double>(state.iterations());
+  state.counters["ns_per_iteration"] = seconds * 1e9 / total;
   state.counters["lines_per_second"] = benchmark::Counter(3 * total, benchmark::Counter::kIsRate);
+  // The script's time per iteration over Lua's, both measured in this run.
+  state.counters["times_lua"] = seconds / total / LuaSecondsPerIteration();
 }
 
 }  // namespace

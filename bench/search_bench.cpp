@@ -1,11 +1,13 @@
 // Colour and picture search on a 1920 x 1080 capture, side by side with the limit: one
 // plain sequential read of the same buffer (Reference). findcolor's target is the last
 // pixel; findimage's 40 x 40 picture lies near the bottom-right corner of a noisy, a
-// tiled and a flat scene. With OpenCV found at configure time, matchTemplate (TM_SQDIFF)
-// runs on the same images for comparison.
+// tiled and a flat scene. Each search states its time over the reference read's
+// ("times_reference"), both measured in the same run. With OpenCV found at configure
+// time, matchTemplate (TM_SQDIFF) runs on the same images for comparison.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -72,6 +74,40 @@ void Reference(benchmark::State& state) {
 }
 BENCHMARK(Reference)->Unit(benchmark::kMicrosecond);
 
+// The reference read's seconds per full capture, the best of a few timed runs, measured
+// once per process so that every search can state its ratio to it in the same run.
+double ReferenceSeconds() {
+  static const double seconds = [] {
+    platform::Image image = DarkNoise();
+    double best = 0;
+    for (int run = 0; run < 50; ++run) {
+      auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(Sum(image.pixels));
+      double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (best == 0 || took < best) best = took;
+    }
+    return best;
+  }();
+  return seconds;
+}
+
+// Wall time of a benchmark's whole timing loop.
+class LoopTimer {
+ public:
+  double Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// A search's time per capture over the reference read's ("times_reference").
+void ReportRatioToReference(benchmark::State& state, const LoopTimer& timer) {
+  state.counters["times_reference"] =
+      timer.Seconds() / static_cast<double>(state.iterations()) / ReferenceSeconds();
+}
+
 // ---- findcolor -------------------------------------------------------------------------
 
 // The scan of a captured rectangle, row by row, as findcolor makes it.
@@ -90,11 +126,13 @@ constexpr uint32_t kWanted = 0xC8C8C8;  // 200, 200, 200
 void RunFindColour(benchmark::State& state, const PixelMatcher& matcher) {
   platform::Image image = DarkNoise();
   image.pixels.back() = platform::ColorToBgra(kWanted);
+  LoopTimer timer;
   for (auto _ : state) {
     size_t found = FindAll(image, matcher);
     if (found != 1) state.SkipWithError("the last pixel was not found alone");
     benchmark::DoNotOptimize(found);
   }
+  ReportRatioToReference(state, timer);
   state.SetBytesProcessed(state.iterations() * image.pixels.size() * 4);
 }
 
@@ -179,6 +217,7 @@ PictureScene Flat() {
 void RunFindImage(benchmark::State& state, const PictureScene& s, int deviation) {
   ImageSearchOptions options;
   options.tolerance = deviation < 0 ? -1 : deviation * 256 / 100;
+  LoopTimer timer;
   for (auto _ : state) {
     PicturePoints points = BuildPicturePoints(s.picture);  // as each call does
     std::vector<Occurrence> found = FindPicture(s.scene, points, options, {0, 0}, kNoStop);
@@ -187,6 +226,7 @@ void RunFindImage(benchmark::State& state, const PictureScene& s, int deviation)
     }
     benchmark::DoNotOptimize(found);
   }
+  ReportRatioToReference(state, timer);
   // How often the anchor colour occurs: the positions where points are compared.
   PixelMatcher anchor =
       options.tolerance < 0

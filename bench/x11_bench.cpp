@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "no_process_services.h"
 #include "platform/x11/x11_desktop.h"
 
 extern char** environ;
