@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -113,31 +114,55 @@ TEST_F(NamedFileLockTest, MissingFolderFailsRatherThanLooksHeld) {
   EXPECT_EQ(attempt.lock, nullptr);
 }
 
-// Restores XDG_RUNTIME_DIR after the test changes it.
-class RuntimeDirGuard {
+// Restores an environment variable after the test changes it.
+class EnvironmentGuard {
  public:
-  RuntimeDirGuard() {
-    if (const char* value = std::getenv("XDG_RUNTIME_DIR")) saved_ = value;
+  explicit EnvironmentGuard(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) saved_ = value;
   }
-  ~RuntimeDirGuard() {
+  ~EnvironmentGuard() {
     if (saved_)
-      setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+      setenv(name_, saved_->c_str(), 1);
     else
-      unsetenv("XDG_RUNTIME_DIR");
+      unsetenv(name_);
   }
 
  private:
+  const char* name_;
   std::optional<std::string> saved_;
 };
 
-TEST_F(NamedFileLockTest, LockFolderIsTheRuntimeFolderWhenItExists) {
-  RuntimeDirGuard guard;
+TEST_F(NamedFileLockTest, LockFolderIsTheUsersOwnInTheRuntimeOrTemporaryFolder) {
+  EnvironmentGuard runtime("XDG_RUNTIME_DIR"), temp("TMPDIR");
+  setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+  fs::create_directories(folder_ / "tmp");
+  const fs::path ownTemp = folder_ / "tmp" / ("kestrix-" + std::to_string(geteuid()));
   setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-  EXPECT_EQ(LockFolder(), folder_);
+  EXPECT_EQ(LockFolder(), folder_ / "kestrix");
   setenv("XDG_RUNTIME_DIR", (folder_ / "missing").c_str(), 1);
-  EXPECT_EQ(LockFolder(), fs::temp_directory_path());
+  EXPECT_EQ(LockFolder(), ownTemp);
   setenv("XDG_RUNTIME_DIR", "relative", 1);
-  EXPECT_EQ(LockFolder(), fs::temp_directory_path());
+  EXPECT_EQ(LockFolder(), ownTemp);
+  // The first lock makes the folder, closed to other users; the lock files stay inside it.
+  unsetenv("XDG_RUNTIME_DIR");
+  LockAttempt attempt = TryLockFile("table.txt");
+  ASSERT_EQ(attempt.outcome, LockOutcome::Acquired) << attempt.error;
+  EXPECT_EQ(fs::status(ownTemp).permissions(), fs::perms::owner_all);
+  EXPECT_TRUE(fs::exists(LockFilePath("table.txt", ownTemp)));
+}
+
+TEST_F(NamedFileLockTest, FolderInTheWayIsOpenedUpToNobodyOrRefused) {
+  const fs::path own = folder_ / "own";
+  fs::create_directories(own);
+  fs::permissions(own, fs::perms::all);
+  EXPECT_EQ(MakeOwnFolder(own), 0);
+  EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+  // A link or a file planted where the folder belongs is not used.
+  fs::create_directory_symlink(own, folder_ / "link");
+  EXPECT_EQ(MakeOwnFolder(folder_ / "link"), EACCES);
+  std::ofstream(folder_ / "file") << "x";
+  EXPECT_EQ(MakeOwnFolder(folder_ / "file"), EACCES);
+  EXPECT_EQ(MakeOwnFolder(folder_ / "missing" / "deeper"), ENOENT);
 }
 
 }  // namespace

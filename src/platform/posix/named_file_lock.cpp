@@ -25,16 +25,27 @@ bool IsFolder(const char* path) {
 
 std::filesystem::path LockFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (IsFolder(runtime)) return runtime;
+  if (IsFolder(runtime)) return std::filesystem::path(runtime) / "kestrix";
   std::error_code error;
   std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-  return error ? std::filesystem::path("/tmp") : temp;
+  if (error) temp = "/tmp";
+  return temp / ("kestrix-" + std::to_string(geteuid()));
 }
 
-// The user id is part of the name because the temporary folder is shared by all users, and
-// a file another user made (mode 0600) could not be opened.
+int MakeOwnFolder(const std::filesystem::path& folder) {
+  if (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) return errno;
+  // lstat, not stat: a link planted in the shared temporary folder is refused, not followed.
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return EACCES;
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && chmod(folder.c_str(), S_IRWXU) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
 std::filesystem::path LockFilePath(const std::string& name, const std::filesystem::path& folder) {
-  return folder / ("kestrix-lock-" + std::to_string(geteuid()) + "-" + NameHashText(name));
+  return folder / ("kestrix-lock-" + NameHashText(name));
 }
 
 NamedFileLock::~NamedFileLock() {
@@ -68,7 +79,13 @@ LockAttempt TryLockFile(const std::string& name, const std::filesystem::path& fo
 }
 
 LockAttempt TryLockFile(const std::string& name) {
-  return TryLockFile(name, LockFolder());
+  const std::filesystem::path folder = LockFolder();
+  if (int error = MakeOwnFolder(folder); error != 0) {
+    LockAttempt attempt;
+    attempt.error = error;
+    return attempt;
+  }
+  return TryLockFile(name, folder);
 }
 
 }  // namespace kestrix::posix
