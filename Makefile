@@ -1,14 +1,16 @@
 # make run   - install what is missing, build, start Kestrix
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (optimised build)
+# make bench-build - build the benchmarks without running them (make test does)
+# make test-2core - the dev build's tests on two cores kept busy by two other processes
 # make test-windows - cross-build both Windows flavours (64-, then 32-bit) and run their
 #                     tests under Wine
 # make test-win32 - the same for the 64-bit flavour only
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-dev test-tsan test-windows test-win32 test-win32-32 \
-	win32-deps bench clean
+.PHONY: all deps build build-program run test test-dev test-tsan test-2core test-windows \
+	test-win32 test-win32-32 win32-deps bench bench-build clean
 
 all: build
 
@@ -21,9 +23,13 @@ build/dev/build.ninja: CMakeLists.txt CMakePresets.json | deps
 build: deps build/dev/build.ninja
 	cmake --build --preset dev -j $(JOBS)
 
+# The two programs and what they link, without the tests.
+build-program: deps build/dev/build.ninja
+	cmake --build --preset dev -j $(JOBS) --target kestrix kestrix-run
+
 # Without a display there is no desktop to drive: run the demo script on the
 # simulated desktop instead and say so.
-run: build
+run: build-program
 	@if [ -z "$$DISPLAY" ]; then \
 	  echo "No display found: running examples/hello.txt on the simulated desktop."; \
 	  build/dev/src/cli/kestrix-run --desktop sim:examples/client.json --lang en \
@@ -32,12 +38,17 @@ run: build
 	  KESTRIX_SCENARIO=examples/client.json build/dev/src/app/ui/kestrix /s$(CURDIR)/examples/hello.txt; \
 	fi
 
-# Every test: the Linux build's, its concurrency tests under TSan, then both Windows
-# flavours' under Wine.
-test: test-dev test-tsan test-windows
+# Every test: the Linux build's, its concurrency tests under TSan, the benchmarks built (a
+# benchmark that no longer compiles fails here; none is run for its time), then both
+# Windows flavours' under Wine.
+test: test-dev test-tsan bench-build test-windows
 
 test-dev: build
 	ctest --preset dev
+
+# Confined to two cores beside two busy processes: every test must hold there.
+test-2core: build
+	scripts/test-2core
 
 test-tsan: deps
 	cmake --preset tsan >/dev/null
@@ -67,10 +78,15 @@ test-win32-32: win32-deps
 	cmake --build --preset mingw32 -j $(JOBS)
 	scripts/test-win32 32
 
+# OpenCV (install-deps --bench) is only a peer to compare with: without it the search
+# benchmark builds without that comparison.
+bench-build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target kestrix_benchmarks
+
 bench:
 	@scripts/install-deps --bench
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	$(MAKE) --no-print-directory bench-build
 	@for b in build/release/bench/bench_*; do $$b; done
 
 clean:

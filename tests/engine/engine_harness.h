@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/numbers.h"
+#include "event_deadline.h"
 #include "engine/command_table.h"
 #include "engine/engine_commands.h"
 #include "values/eval_word.h"
@@ -176,7 +177,7 @@ class TestControls : public NoWindowControls {
 
 // Polls a condition in real time; false when it did not come true in time.
 inline bool Eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                       std::chrono::milliseconds limit = kEventDeadline) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -25,6 +25,7 @@
 
 #include "app/runner_services.h"
 #include "app/ui/main_window.h"
+#include "event_deadline.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -39,9 +40,9 @@ inline void EnsureApplication() {
   new QApplication(argc, argv);
 }
 
-// Processes events until the condition holds or 10 seconds have passed.
+// Processes events until the condition holds or the event deadline has passed.
 inline bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kestrix::testing::kEventDeadline;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "event_deadline.h"
 #include "no_process_services.h"
 #include "platform/x11/x11_desktop.h"
 
@@ -55,7 +56,7 @@ class BackgroundProgram {
 
 // Polls a condition until it holds or a few seconds pass: for what other clients (a window
 // manager, a program) do in their own time.
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000);
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = kestrix::testing::kEventDeadlineMs);
 
 struct WindowSpec {
   int x = 50, y = 60, width = 120, height = 80;
