@@ -50,9 +50,10 @@ test-dev: build
 test-2core: build
 	scripts/test-2core
 
+# Only the programs of the concurrency tests, the ones the tsan preset runs.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS)
+	cmake --build --preset tsan -j $(JOBS) --target kestrix_concurrency_tests
 	ctest --preset tsan
 
 # The Windows builds need MinGW-w64 and Wine, which win32-deps installs (`deps` does not).
