@@ -26,11 +26,15 @@ Clock& SystemClock() {
   return clock;
 }
 
-// The yield lets other threads that poll the same virtual time make progress between two
-// sleeps of a busy loop.
+// A yield now and then lets other threads that poll the same virtual time make progress
+// during a long run of sleeps. Not at every sleep: on a machine whose cores are all busy a
+// yield can cost a whole time slice, and a wait of minutes in 1 ms sleeps would then take
+// minutes of real time.
 void VirtualClock::SleepMs(uint32_t ms) {
+  constexpr unsigned kSleepsPerYield = 16;
+  thread_local unsigned sleeps = 0;
   Advance(ms);
-  std::this_thread::yield();
+  if (++sleeps % kSleepsPerYield == 0) std::this_thread::yield();
 }
 
 void VirtualClock::YieldOnce() {
