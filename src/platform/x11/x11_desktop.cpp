@@ -86,6 +86,7 @@ X11Desktop::X11Desktop(Display* display, const X11Options& options,
 }
 
 X11Desktop::~X11Desktop() {
+  flashes_.reset();    // its calls still waiting run now, on the open connection
   clipboard_.reset();  // its thread has its own connection
   hotKeys_.reset();    // so has this one
   journal_.reset();

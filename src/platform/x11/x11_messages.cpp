@@ -21,6 +21,12 @@ constexpr uint64_t kMkLButton = 0x01, kMkRButton = 0x02, kMkShift = 0x04, kMkCon
 constexpr uint64_t kMkMButton = 0x10;
 constexpr int64_t kAltContext = 1 << 29;  // lParam bit of a key pressed with Alt
 
+// Characters that no key prints but a key types: Backspace, Tab, Enter, Escape. Their
+// codes are those keys' virtual keys.
+bool IsControlKeyCharacter(unsigned char c) {
+  return c == 0x08 || c == 0x09 || c == 0x0D || c == 0x1B;
+}
+
 unsigned int MouseState(uint64_t wparam) {
   unsigned int state = 0;
   if (wparam & kMkLButton) state |= Button1Mask;
@@ -109,6 +115,38 @@ KeyCode X11Desktop::KeycodeOfVk(uint32_t vk, bool extended) {
   return sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
 }
 
+// The modifiers of a key message: those held on the server's keyboard, those the high
+// byte of wParam names (1 Shift, 2 Ctrl, 4 Alt, as VkKeyScan gives them), Alt for a
+// system key pressed with it, and the active group.
+unsigned int X11Desktop::KeyMessageState(uint64_t wparam, bool altContext) {
+  XkbStateRec server{};
+  if (XkbGetState(display_, XkbUseCoreKbd, &server) != Success) server = XkbStateRec{};
+  unsigned int mods = server.mods;
+  if (wparam & 0x100) mods |= ShiftMask;
+  if (wparam & 0x200) mods |= ControlMask;
+  if ((wparam & 0x400) || altContext) mods |= Mod1Mask;
+  return XkbBuildCoreState(mods, server.group);
+}
+
+// A character reaches an X client only as a key of the keyboard that types it. One that
+// the key just pressed on this window types already is not typed again; one that no key
+// prints (Enter, Tab, Backspace, Escape) is sent as its key.
+bool X11Desktop::PostCharacter(Window window, unsigned char character) {
+  std::optional<KeyPlace> place = FindCharKey(display_, Cp1251ToUcs(character), ActiveGroup());
+  if (!place) {
+    KeyCode keycode = IsControlKeyCharacter(character) ? KeycodeOfVk(character, false) : 0;
+    if (keycode == 0) return false;
+    place = KeyPlace{keycode, ActiveGroup(), false};
+  }
+  if (lastKeyPress_.window == window && lastKeyPress_.keycode == place->keycode) {
+    lastKeyPress_ = PostedKeyPress{};
+    return true;
+  }
+  unsigned int state = XkbBuildCoreState(place->shift ? ShiftMask : 0, place->group);
+  return SendKeyEvent(window, true, place->keycode, state) &&
+         SendKeyEvent(window, false, place->keycode, state);
+}
+
 // Mouse points are client coordinates in the low and high words of lParam, except the
 // wheel's, which are screen coordinates.
 bool X11Desktop::PostTranslated(Window window, uint32_t msg, uint64_t wparam, int64_t lparam) {
@@ -150,20 +188,13 @@ bool X11Desktop::PostTranslated(Window window, uint32_t msg, uint64_t wparam, in
     bool extended = (lparam >> 24) & 1;
     KeyCode keycode = KeycodeOfVk(static_cast<uint32_t>(wparam & 0xFF), extended);
     if (keycode == 0) return false;
-    unsigned int state = (sys && (lparam & kAltContext)) ? Mod1Mask : 0;
-    state |= XkbBuildCoreState(0, ActiveGroup());
     bool press = msg == platform::wm::kKeyDown || msg == platform::wm::kSysKeyDown;
+    unsigned int state = KeyMessageState(wparam, sys && (lparam & kAltContext));
+    // On X the press types: a character message for the same key after it adds nothing.
+    lastKeyPress_ = press ? PostedKeyPress{window, keycode} : PostedKeyPress{};
     return SendKeyEvent(window, press, keycode, state);
   }
-  if (msg == platform::wm::kChar) {
-    // A character reaches an X client only as a key of the keyboard that types it.
-    std::optional<KeyPlace> place = FindCharKey(
-        display_, Cp1251ToUcs(static_cast<unsigned char>(wparam & 0xFF)), ActiveGroup());
-    if (!place) return false;
-    unsigned int state = XkbBuildCoreState(place->shift ? ShiftMask : 0, place->group);
-    return SendKeyEvent(window, true, place->keycode, state) &&
-           SendKeyEvent(window, false, place->keycode, state);
-  }
+  if (msg == platform::wm::kChar) return PostCharacter(window, static_cast<unsigned char>(wparam));
   return false;
 }
 
