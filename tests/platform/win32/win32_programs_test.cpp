@@ -149,6 +149,13 @@ TEST_F(Win32Programs, ACoveredNotepadIsReadWhereItShowsOrTheCaptureFails) {
   if (desktop.CaptureWindow(edit, {0, 0, 40, 40}, image)) {
     EXPECT_EQ(image.At(20, 20), platform::ColorToBgra(*shown)) << "a covered point read wrong";
   }
+  // notepad's own window, whose client area the edit control fills.
+  platform::Point inMain = point;
+  ASSERT_TRUE(desktop.ScreenToClient(FromHwnd(main), inMain));
+  if (desktop.CaptureWindow(FromHwnd(main), {inMain.x, inMain.y, inMain.x + 1, inMain.y + 1},
+                            image)) {
+    EXPECT_EQ(image.At(0, 0), platform::ColorToBgra(*shown)) << "a covered point read wrong";
+  }
   if (desktop.CaptureWindowFrame(FromHwnd(main), {0, 0, frame.Width(), frame.Height()}, whole)) {
     EXPECT_EQ(whole.At(1, 1), corner) << "the frame strip read wrong";
   }
