@@ -182,6 +182,7 @@ class X11Desktop : public platform::Desktop {
   bool SetUrgency(Window window, bool urgent);
   std::vector<Window> ChildrenTopFirst(Window window);
   Window FrameOf(Window window);
+  Window ParentOf(Window window);
   bool PostCharacter(Window window, unsigned char character);
   bool CaptureDrawable(Drawable drawable, int x, int y, int width, int height,
                        platform::Image& image);

@@ -91,17 +91,22 @@ bool X11Desktop::IsShown(Window window) {
 // client inside a window manager's frame.
 Window X11Desktop::TopLevelOf(Window window) {
   std::vector<Window> tops = StackingTopFirst();
-  ErrorTrap trap(display_);
-  for (Window w = window; w && w != root_;) {
+  for (Window w = window; w && w != root_; w = ParentOf(w)) {
     if (std::find(tops.begin(), tops.end(), w) != tops.end()) return w;
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return 0;
-    if (children) XFree(children);
-    w = parent;
   }
   return 0;
+}
+
+// Expects mutex_ held. The X parent (the root for a top-level window); 0 when the window
+// is gone.
+Window X11Desktop::ParentOf(Window window) {
+  ErrorTrap trap(display_);
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return trap.Ok() ? parent : 0;
 }
 
 std::string X11Desktop::ResNameOf(Window window) {
@@ -275,12 +280,7 @@ Hwnd X11Desktop::Parent(Hwnd hwnd) {
   std::lock_guard lock(mutex_);
   std::vector<Window> tops = StackingTopFirst();
   if (std::find(tops.begin(), tops.end(), hwnd) != tops.end()) return 0;
-  ErrorTrap trap(display_);
-  Window rootReturn = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display_, hwnd, &rootReturn, &parent, &children, &count)) return 0;
-  if (children) XFree(children);
+  Window parent = ParentOf(hwnd);
   return parent == root_ ? 0 : parent;
 }
 
@@ -300,14 +300,10 @@ std::vector<Window> X11Desktop::ChildrenTopFirst(Window window) {
 // Expects mutex_ held. The window that holds window on the root: a window manager's frame,
 // or the window itself where none frames it.
 Window X11Desktop::FrameOf(Window window) {
-  ErrorTrap trap(display_);
   for (Window w = window;;) {
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return 0;
-    if (children) XFree(children);
-    if (parent == root_ || parent == 0) return w;
+    Window parent = ParentOf(w);
+    if (parent == 0) return 0;
+    if (parent == root_) return w;
     w = parent;
   }
 }
@@ -334,12 +330,8 @@ Hwnd X11Desktop::GetWindow(Hwnd hwnd, uint32_t relation) {
   }
   std::vector<Window> level = StackingTopFirst();
   if (std::find(level.begin(), level.end(), hwnd) == level.end()) {
-    ErrorTrap trap(display_);
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, hwnd, &rootReturn, &parent, &children, &count)) return 0;
-    if (children) XFree(children);
+    Window parent = ParentOf(hwnd);
+    if (parent == 0) return 0;
     level = ChildrenTopFirst(parent);
   }
   auto at = std::find(level.begin(), level.end(), hwnd);
