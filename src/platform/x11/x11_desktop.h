@@ -184,6 +184,9 @@ class X11Desktop : public platform::Desktop {
   Window FrameOf(Window window);
   Window ParentOf(Window window);
   bool PostCharacter(Window window, unsigned char character);
+  bool HoldPress(Window window, KeyCode keycode, unsigned int state);
+  bool SendHeldPress(Window window);
+  bool TypesCharacter(KeyCode keycode, unsigned int state);
   bool CaptureDrawable(Drawable drawable, int x, int y, int width, int height,
                        platform::Image& image);
   bool CaptureFrom(Drawable drawable, Visual* visual, int depth, const platform::Rect& area,
@@ -204,13 +207,19 @@ class X11Desktop : public platform::Desktop {
   std::unique_ptr<ShmBuffer> shm_;  // captures through shared memory
   bool compositeAvailable_ = false;
   std::set<Window> redirected_;  // windows we had the server draw off-screen
-  // The key of the last key message, while it is down: a character message for it that
-  // follows types nothing more.
-  struct PostedKeyPress {
-    Window window = 0;
+  // Key-down messages of keys that type, per window, held back for the character message
+  // that may follow (which then gives the press its modifiers), until another message
+  // for the window or a moment later.
+  struct HeldPress {
     KeyCode keycode = 0;
+    unsigned int state = 0;
   };
-  PostedKeyPress lastKeyPress_;
+  std::map<Window, HeldPress> heldPresses_;
+  // Per window, the key whose press has typed, while it is down: its character message
+  // types nothing more.
+  std::map<Window, KeyCode> typedPresses_;
+  // Sends the held presses in time; ended before the connection closes.
+  std::unique_ptr<DelayedCalls> pressFlushes_ = std::make_unique<DelayedCalls>();
 
   std::unique_ptr<SelectionOwner> clipboard_;
   std::unique_ptr<RegistryStore> registry_;

@@ -208,8 +208,9 @@ class X11ConformanceTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// Posted: each character once (the key press types it; the character message that follows
-// adds nothing), capitals included, and the Enter of say, which no key prints, ends the
+// Posted: each character once (the key press types it, with the modifiers of the
+// character message that follows), capitals included, also for send217's key-down of B
+// without Shift and its character "B"; the Enter of say, which no key prints, ends the
 // line. System input: the keys reach the focused xterm.
 TEST_F(X11ConformanceTest, XtermGetsTypedLinesOnceByPostedAndBySystemInput) {
   const fs::path typed = dir_ / "typed.txt";
@@ -217,16 +218,17 @@ TEST_F(X11ConformanceTest, XtermGetsTypedLinesOnceByPostedAndBySystemInput) {
   if (xterm == 0) GTEST_SKIP() << "xterm is not installed (or did not start)";
   const std::string window = std::to_string(xterm);
 
-  RunResult r = RunScript("set workwindow " + window + "\r\nsend abc Def 123\r\nsay Q\r\n");
+  RunResult r =
+      RunScript("set workwindow " + window + "\r\nsend abc Def 123\r\nsend217 B\r\nsay Q\r\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(Eventually([&] { return ReadAll(typed) == "abc Def 123Q\n"; }, kDeadlineMs))
+  EXPECT_TRUE(Eventually([&] { return ReadAll(typed) == "abc Def 123BQ\n"; }, kDeadlineMs))
       << "xterm got \"" << ReadAll(typed) << "\"";
 
   ASSERT_TRUE(desktop_->SetForegroundWindow(xterm));
   ASSERT_TRUE(Eventually([&] { return desktop_->GetForegroundWindow() == xterm; }, kDeadlineMs));
   r = RunScript("sendex xy{enter}\r\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(Eventually([&] { return ReadAll(typed) == "abc Def 123Q\nxy\n"; }, kDeadlineMs))
+  EXPECT_TRUE(Eventually([&] { return ReadAll(typed) == "abc Def 123BQ\nxy\n"; }, kDeadlineMs))
       << "xterm got \"" << ReadAll(typed) << "\"";
 }
 
