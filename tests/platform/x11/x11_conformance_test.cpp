@@ -155,10 +155,12 @@ class X11ConformanceTest : public ::testing::Test {
   }
 
   // An xterm titled title that accepts sent events and writes each line typed into it to
-  // file; its window, once shown (0 when none shows within the deadline).
+  // file; its window, once shown (0 when none shows within the deadline, or xterm is not
+  // installed: xtermMissing_).
   Hwnd Xterm(const std::string& title, const fs::path& file, const std::string& geometry) {
     if (!Start({"xterm", "-xrm", "XTerm*allowSendEvents: true", "-T", title, "-geometry", geometry,
                 "-e", "sh", "-c", "cat > '" + file.string() + "'"})) {
+      xtermMissing_ = true;
       return 0;
     }
     Hwnd window = 0;
@@ -206,6 +208,7 @@ class X11ConformanceTest : public ::testing::Test {
   std::unique_ptr<X11Desktop> desktop_;
   NoProcessServices noProcesses_;
   fs::path dir_;
+  bool xtermMissing_ = false;
 };
 
 // Posted: each character once (the key press types it, with the modifiers of the
@@ -215,7 +218,8 @@ class X11ConformanceTest : public ::testing::Test {
 TEST_F(X11ConformanceTest, XtermGetsTypedLinesOnceByPostedAndBySystemInput) {
   const fs::path typed = dir_ / "typed.txt";
   Hwnd xterm = Xterm("Kestrix xterm", typed, "60x8+40+40");
-  if (xterm == 0) GTEST_SKIP() << "xterm is not installed (or did not start)";
+  if (xtermMissing_) GTEST_SKIP() << "xterm is not installed";
+  ASSERT_NE(xterm, 0u) << "xterm shows no window";
   const std::string window = std::to_string(xterm);
 
   RunResult r =
@@ -285,7 +289,8 @@ TEST_F(X11ConformanceTest, XevLogsEverySystemClickPressedAndReleasedAtItsPoint) 
 // semicolons and by blanks, as the editor's hint writes them; a size of -1 keeps the size.
 TEST_F(X11ConformanceTest, SetWindowPosPutsTheXtermFrameAtThePointInBothForms) {
   Hwnd xterm = Xterm("Kestrix placed", dir_ / "placed.txt", "40x6+30+30");
-  if (xterm == 0) GTEST_SKIP() << "xterm is not installed (or did not start)";
+  if (xtermMissing_) GTEST_SKIP() << "xterm is not installed";
+  ASSERT_NE(xterm, 0u) << "xterm shows no window";
   const std::string window = std::to_string(xterm);
   const Rect before = FrameByXwininfo(xterm);
   struct Case {
@@ -316,7 +321,8 @@ TEST_F(X11ConformanceTest, SetWindowPosPutsTheXtermFrameAtThePointInBothForms) {
 // the manager's stacking list.
 TEST_F(X11ConformanceTest, PrintscreenAndGetwindowOfAnXtermAgreeWithXwdXwininfoAndXprop) {
   Hwnd lower = Xterm("Kestrix lower", dir_ / "lower.txt", "30x5+500+400");
-  if (lower == 0) GTEST_SKIP() << "xterm is not installed (or did not start)";
+  if (xtermMissing_) GTEST_SKIP() << "xterm is not installed";
+  ASSERT_NE(lower, 0u) << "xterm shows no window";
   Hwnd upper = Xterm("Kestrix upper", dir_ / "upper.txt", "40x6+60+60");
   ASSERT_NE(upper, 0u);
   ASSERT_TRUE(Eventually([&] { return desktop_->GetForegroundWindow() == upper; }, kDeadlineMs));
@@ -329,6 +335,7 @@ TEST_F(X11ConformanceTest, PrintscreenAndGetwindowOfAnXtermAgreeWithXwdXwininfoA
                           " first)\r\nset #n getwindow (" + window + " next)\r\nmsg #c #f #n\r\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
+  if (Output("command -v xwd").empty()) GTEST_SKIP() << "xwd (x11-apps) is not installed";
   const Rect frame = FrameByXwininfo(upper);
   std::vector<uint32_t> screen;
   ASSERT_TRUE(ReadXwdRoot(display_, frame, screen)) << "xwd cannot be read";
@@ -374,7 +381,8 @@ TEST_F(X11ConformanceTest, PrintscreenAndGetwindowOfAnXtermAgreeWithXwdXwininfoA
 // A flash is one blink: the urgency hint is set, then taken back (xprop confirms).
 TEST_F(X11ConformanceTest, FlashSetsTheUrgencyHintAndTakesItBack) {
   Hwnd xterm = Xterm("Kestrix flashed", dir_ / "flashed.txt", "30x5+40+40");
-  if (xterm == 0) GTEST_SKIP() << "xterm is not installed (or did not start)";
+  if (xtermMissing_) GTEST_SKIP() << "xterm is not installed";
+  ASSERT_NE(xterm, 0u) << "xterm shows no window";
   // Read in this process: the hint is set for a second only.
   auto urgent = [&] {
     XWMHints* hints = XGetWMHints(client_->display(), xterm);
