@@ -420,12 +420,29 @@ platform::Hwnd Stacking(int32_t height) {
   }
 }
 
-void SetWindowPosition(const ReservedCall& c) {
-  std::array<int32_t, 4> v{};
-  for (size_t i = 0; i < v.size(); ++i) {
-    v[i] = ParseInt32(RawWord(c.value, static_cast<int>(i)).text).value_or(-1);
+std::string ComputeValue(TScanThread& runner, const std::string& text);
+
+// The numbers of a windowpos value: apart by semicolons ("100;100;-1;-1;h") or by blanks,
+// as the editor's hint writes them ("100 100 -1 -1 h"). Each is computed on its own, so
+// neither the blanks join the digits nor a minus sign subtracts from the number before it.
+std::vector<std::string> WindowPosNumbers(TScanThread& runner, const std::string& value) {
+  std::vector<std::string> numbers;
+  size_t at = 0;
+  while (at < value.size()) {
+    size_t end = value.find_first_of("; \t", at);
+    if (end == std::string::npos) end = value.size();
+    if (end > at) numbers.push_back(ComputeValue(runner, value.substr(at, end - at)));
+    at = end + 1;
   }
-  auto hwnd = static_cast<platform::Hwnd>(ParseInt64(RawWord(c.value, 4).text).value_or(0));
+  return numbers;
+}
+
+void SetWindowPosition(const ReservedCall& c) {
+  std::vector<std::string> numbers = WindowPosNumbers(c.runner, c.value);
+  auto number = [&](size_t i) { return i < numbers.size() ? numbers[i] : std::string(); };
+  std::array<int32_t, 4> v{};
+  for (size_t i = 0; i < v.size(); ++i) v[i] = ParseInt32(number(i)).value_or(-1);
+  auto hwnd = static_cast<platform::Hwnd>(ParseInt64(number(4)).value_or(0));
   if (hwnd == 0) hwnd = c.own() ? c.runner.LineWorkWindow : c.owner.WorkWindow.load();
   if (v[2] < 0 || v[3] < 0) {
     c.desktop().SetWindowPos(hwnd, Stacking(v[3]), v[0], v[1], 0, 0, platform::swp::kNoSize);
@@ -592,7 +609,7 @@ constexpr BuiltinTarget kBuiltinTargets[] = {
     {"timer3", kComputed, ResetTimer},
     {"timer4", kComputed, ResetTimer},
     {"delimiter", kPlain, SetDelimiter},
-    {"windowpos", kComputed, SetWindowPosition},
+    {"windowpos", kEvaluated, SetWindowPosition},  // computed number by number
     {"workwindow", kComputed, SetWorkWindow},
     {"priority", kComputed, SetPriority},
     {"linedelay", kComputed, SetLineDelay},

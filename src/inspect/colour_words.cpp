@@ -147,6 +147,15 @@ class FindColorReader {
   explicit FindColorReader(ReservedCall& call, const std::string& arguments)
       : call_(call), runner_(call.context.runner), line_("calc " + arguments) {}
 
+  // The first word that names an array ("%" and a name), evaluated; for arguments that
+  // do not read, whose array word is not where it belongs.
+  std::string FirstArrayWord() {
+    for (int n = 1; n <= WordCount(line_); ++n) {
+      if (RawWord(line_, n).text.starts_with('%')) return Eval(line_, n);
+    }
+    return {};
+  }
+
   // False when a word that must be a number is none.
   bool Read(ColourSearch& s) {
     std::optional<int64_t> corner[4];
@@ -314,8 +323,12 @@ ReservedValue FindColorFunction(ReservedCall& call) {
   FindColorReader reader(call, *arguments);
   bool read = reader.Read(s);
   std::optional<functions::ArrayName> array =
-      read ? functions::ParseArrayName(call, s.arrayWord) : std::nullopt;
-  if (!array) return Inserted(kFailed);
+      functions::ParseArrayName(call, read ? s.arrayWord : reader.FirstArrayWord());
+  if (!read || !array) {
+    // Arguments that do not read still name the array, which then holds nothing.
+    if (array) StoreResultRows(*array, {}, 3);
+    return Inserted(kFailed);
+  }
   if (s.type < kReadPoints) return Inserted(kTypeBelowOne);
   return Inserted(RunColourSearch(call, s, *array));
 }

@@ -370,6 +370,28 @@ TEST_F(SetDesktopTest, WindowPosMovesSizesAndStacks) {
   EXPECT_EQ(h.desktop().TopLevelWindows(), (std::vector<platform::Hwnd>{2002, 1001}));
 }
 
+// The numbers may stand apart by semicolons or by blanks (the editor's hint writes
+// blanks); each is computed on its own, so blanks join no digits and a minus sign
+// subtracts from nothing.
+TEST_F(SetDesktopTest, WindowPosNumbersApartBySemicolonsOrBlanks) {
+  struct Case {
+    std::vector<std::string> lines;
+    platform::Rect rect;
+  } cases[] = {
+      {{"set windowpos 30 40 300 200 2002"}, {30, 40, 330, 240}},
+      {{"set windowpos 7;8;-1;-1;2002"}, {7, 8, 307, 208}},
+      {{"set windowpos 9 10 -1 -1 2002"}, {9, 10, 309, 210}},
+      {{"set #x 50", "set windowpos  #x  50+5 ; 120 ;100 2002"}, {50, 55, 170, 155}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    Run(c.lines);
+    platform::Rect rect;
+    ASSERT_TRUE(h.desktop().GetWindowRect(2002, rect));
+    EXPECT_EQ(rect, c.rect);
+  }
+}
+
 // The simulated placement beyond what windowpos asks for: below a given window, and a
 // rectangle outside the scenario's coordinates, which changes nothing.
 TEST_F(SetDesktopTest, SimulatedPlacementBelowAWindowAndOutOfRange) {

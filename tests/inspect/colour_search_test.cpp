@@ -101,21 +101,28 @@ TEST_F(ColourSearchTest, FindOffsetMovesEveryReportedPoint) {
   EXPECT_EQ(Array("a"), (Rows{{"15", "13", "84235"}}));
 }
 
+// Arguments that do not read empty the array they name; a call refused before that
+// (no argument list, a type below 1) or one without an array leaves it as it was.
 TEST_F(ColourSearchTest, FailuresGiveTheirCodes) {
-  Fn("findcolor (10 15 10 15 84235 %a)");
-  ASSERT_EQ(Array("a").size(), 1u);
+  const Rows found = {{"10", "15", "84235"}};
   const Case cases[] = {
-      {"findcolor", "-2", {}},
-      {"findcolor (0 0 9 9 84235 %a 0)", "-4", {}},
-      {"findcolor (0 0 9 9 84235 %a -3)", "-4", {}},
+      {"findcolor", "-2", found},
+      {"findcolor (0 0 9 9 84235 %a 0)", "-4", found},
+      {"findcolor (0 0 9 9 84235 %a -3)", "-4", found},
       {"findcolor (x 0 9 9 84235 %a)", "-1", {}},
+      {"findcolor (0 0 x 20 65280 %a)", "-1", {}},
       {"findcolor (0 0 9 9 nocolour %a)", "-1", {}},
       {"findcolor (0 0 9 9 (R(x)) %a)", "-1", {}},
-      {"findcolor (0 0 9 9 84235 a)", "-1", {}},
       {"findcolor (0 0 9 9 0 1 84235 %a)", "-1", {}},  // a step of 0 would never end
+      {"findcolor (0 0 9 9 84235 a)", "-1", found},
   };
-  for (const Case& c : cases) EXPECT_EQ(Fn(c.call), c.result) << c.call;
-  EXPECT_TRUE(host.previews.size() == 1u) << "no capture for a refused request";
+  for (const Case& c : cases) {
+    Fn("findcolor (10 15 10 15 84235 %a)");
+    ASSERT_EQ(Array("a"), found);
+    EXPECT_EQ(Fn(c.call), c.result) << c.call;
+    EXPECT_EQ(Array("a"), c.rows) << c.call;
+  }
+  EXPECT_EQ(host.previews.size(), std::size(cases)) << "no capture for a refused request";
 }
 
 TEST_F(ColourSearchTest, AFailedCaptureIsReportedNeverSearchedAsBlack) {

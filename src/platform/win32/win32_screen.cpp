@@ -48,17 +48,18 @@ class DibCanvas {
     auto* pixels = static_cast<uint32_t*>(bits_);
     std::fill(pixels, pixels + static_cast<size_t>(width_) * height_, kUnpainted);
   }
-  bool Painted() const {
+  // Whether every pixel of area (in canvas coordinates) was painted.
+  bool FullyPainted(const Rect& area) const {
     ::GdiFlush();
     const auto* pixels = static_cast<const uint32_t*>(bits_);
-    return std::any_of(pixels, pixels + static_cast<size_t>(width_) * height_,
-                       [](uint32_t p) { return p != kUnpainted; });
-  }
-  bool FullyPainted() const {
-    ::GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits_);
-    return std::none_of(pixels, pixels + static_cast<size_t>(width_) * height_,
-                        [](uint32_t p) { return p == kUnpainted; });
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
+      if (std::any_of(row + area.left, row + area.right,
+                      [](uint32_t p) { return p == kUnpainted; })) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // Copies area (in canvas coordinates) out, every pixel made opaque.
@@ -124,27 +125,64 @@ namespace {
 
 // The window paints its whole client area (or, with frame, its whole window) into the
 // canvas, so covered parts come out as the window would draw them. Systems before
-// Windows 8.1 refuse the full-content flag and get the plain call. A call that reports
-// success yet paints nothing fails too (Wine's PrintWindow asks the window to paint into a
-// device context, which a window of another process cannot reach).
-bool PrintInto(HWND hwnd, DibCanvas& canvas, bool frame = false) {
-  const UINT part = frame ? 0 : kPrintClientOnly;
+// Windows 8.1 refuse the full-content flag and get the plain call. The print counts only
+// where it painted every pixel of the part wanted: a call may report success yet paint
+// nothing or only some (Wine's PrintWindow asks the window to paint into a device
+// context, which a window of another process cannot reach, and prints no frames).
+bool PrintInto(HWND hwnd, DibCanvas& canvas, const Rect& part, bool frame) {
+  const UINT flags = frame ? 0 : kPrintClientOnly;
   canvas.FillUnpainted();
-  if (!::PrintWindow(hwnd, canvas.dc(), part | kPrintFullContent) &&
-      !::PrintWindow(hwnd, canvas.dc(), part)) {
+  if (!::PrintWindow(hwnd, canvas.dc(), flags | kPrintFullContent) &&
+      !::PrintWindow(hwnd, canvas.dc(), flags)) {
     return false;
   }
-  return frame ? canvas.FullyPainted() : canvas.Painted();
+  return canvas.FullyPainted(part);
 }
 
-// The client area (or, with frame, the whole window) as it is on the screen: what covers
-// the window shows too, so this serves only where the window cannot print itself, and
-// only while it is shown.
-bool CopyFromScreen(HWND hwnd, DibCanvas& canvas, const Rect& size, bool frame = false) {
-  if (!::IsWindowVisible(hwnd) || ::IsIconic(hwnd)) return false;
-  WindowDc source(hwnd, frame ? WindowDc::kWholeWindow : WindowDc::kClientArea);
-  return source.get() && ::BitBlt(canvas.dc(), 0, 0, size.Width(), size.Height(), source.get(),
-                                  0, 0, SRCCOPY | CAPTUREBLT);
+// Whether a shown window above hwnd's top-level window overlaps the screen rectangle.
+bool Covered(HWND hwnd, const Rect& screen) {
+  HWND top = ::GetAncestor(hwnd, GA_ROOT);
+  for (HWND above = ::GetWindow(top, GW_HWNDPREV); above; above = ::GetWindow(above, GW_HWNDPREV)) {
+    RECT r;
+    if (::IsWindowVisible(above) && !::IsIconic(above) && ::GetWindowRect(above, &r) &&
+        !IsEmpty(Intersect(screen, {r.left, r.top, r.right, r.bottom}))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The part (in canvas coordinates, the canvas's corner at origin on the screen) as the
+// screen shows it: only where the window shows there itself, shown, not minimised, not
+// covered by another window and wholly on the screen. Otherwise the screen holds another
+// window's pixels, or none, and the capture fails.
+bool CopyFromScreen(HWND hwnd, DibCanvas& canvas, const Rect& part, POINT origin,
+                    const Rect& screenRect) {
+  const Rect onScreen{origin.x + part.left, origin.y + part.top, origin.x + part.right,
+                      origin.y + part.bottom};
+  if (!::IsWindowVisible(hwnd) || ::IsIconic(::GetAncestor(hwnd, GA_ROOT)) ||
+      Intersect(onScreen, screenRect) != onScreen || Covered(hwnd, onScreen)) {
+    return false;
+  }
+  WindowDc source(nullptr);
+  return source.get() && ::BitBlt(canvas.dc(), part.left, part.top, part.Width(), part.Height(),
+                                  source.get(), onScreen.left, onScreen.top, SRCCOPY | CAPTUREBLT);
+}
+
+// The window prints itself, or else the screen shows it; part is in the coordinates of a
+// canvas of size whose corner lies at origin on the screen.
+bool CaptureInto(HWND hwnd, const Rect& size, const Rect& part, POINT origin, bool frame,
+                 const Rect& screenRect, Image& image) {
+  WindowDc screen(nullptr);
+  if (!screen.get()) return false;
+  DibCanvas canvas(screen.get(), size.Width(), size.Height());
+  if (!canvas.ok()) return false;
+  if (!PrintInto(hwnd, canvas, part, frame) &&
+      !CopyFromScreen(hwnd, canvas, part, origin, screenRect)) {
+    return false;
+  }
+  canvas.CopyTo(part, image);
+  return true;
 }
 
 }  // namespace
@@ -156,14 +194,10 @@ bool Win32Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image&
   if (!IsWindow(hwnd) || !GetClientRect(hwnd, size)) return false;
   Rect area = Intersect(client, size);
   if (IsEmpty(area)) return false;
-  WindowDc screen(nullptr);
-  if (!screen.get()) return false;
-  DibCanvas canvas(screen.get(), size.Width(), size.Height());
-  if (!canvas.ok()) return false;
   HWND h = ToHwnd(hwnd);
-  if (!PrintInto(h, canvas) && !CopyFromScreen(h, canvas, size)) return false;
-  canvas.CopyTo(area, image);
-  return true;
+  POINT origin{0, 0};
+  if (!::ClientToScreen(h, &origin)) return false;
+  return CaptureInto(h, size, area, origin, false, ScreenRect(), image);
 }
 
 // As CaptureWindow, for the whole window rectangle with its frame.
@@ -174,14 +208,8 @@ bool Win32Desktop::CaptureWindowFrame(platform::Hwnd hwnd, const Rect& area, Ima
   const Rect size{0, 0, window.Width(), window.Height()};
   const Rect part = Intersect(area, size);
   if (IsEmpty(part)) return false;
-  WindowDc screen(nullptr);
-  if (!screen.get()) return false;
-  DibCanvas canvas(screen.get(), size.Width(), size.Height());
-  if (!canvas.ok()) return false;
-  HWND h = ToHwnd(hwnd);
-  if (!PrintInto(h, canvas, true) && !CopyFromScreen(h, canvas, size, true)) return false;
-  canvas.CopyTo(part, image);
-  return true;
+  return CaptureInto(ToHwnd(hwnd), size, part, POINT{window.left, window.top}, true, ScreenRect(),
+                     image);
 }
 
 // COLORREF is red in the low byte, then green, then blue: a script colour number as it is.

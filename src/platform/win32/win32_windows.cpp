@@ -1,6 +1,7 @@
 // Windows and messages: user32 calls, handles carried as 64-bit numbers.
 #include "platform/win32/win32_api.h"
 //
+#include <algorithm>
 #include <vector>
 
 #include "platform/win32/win32_desktop.h"
@@ -26,6 +27,8 @@ const char* OrNull(const std::optional<std::string>& text) {
   return text ? text->c_str() : nullptr;
 }
 
+constexpr UINT kTextTimeoutMs = 2000;  // for a window to give its text
+
 using PostMessageFunction = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
 
 // The second posting entry: PostMessageA reached through user32's export table at run
@@ -39,6 +42,17 @@ PostMessageFunction ExportedPostMessage() {
                  : &::PostMessageA;
   }();
   return entry;
+}
+
+// The caption the system keeps for a window; the length is asked first, and a caption
+// that grows in between is cut at the buffer.
+std::string CaptionOf(HWND h) {
+  int length = ::GetWindowTextLengthA(h);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  int n = ::GetWindowTextA(h, text.data(), length + 1);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
 }
 
 }  // namespace
@@ -64,14 +78,26 @@ std::string Win32Desktop::WindowClass(Hwnd hwnd) {
   return std::string(name, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-// The length is asked first; a title that grows in between is cut at the buffer.
+// The window is asked for its text (WM_GETTEXT), so that the controls of other programs
+// answer too: GetWindowText reads only the caption the system keeps for another
+// process's window, which a control such as an edit field does not have. A window that
+// does not answer within the time gets that caption.
 std::string Win32Desktop::WindowText(Hwnd hwnd) {
   HWND h = ToHwnd(hwnd);
-  int length = ::GetWindowTextLengthA(h);
-  if (length <= 0) return {};
+  constexpr UINT kAsk = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, kAsk, kTextTimeoutMs, &length)) {
+    return CaptionOf(h);
+  }
+  if (length == 0) return {};
   std::string text(static_cast<size_t>(length) + 1, '\0');
-  int n = ::GetWindowTextA(h, text.data(), length + 1);
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  DWORD_PTR copied = 0;
+  if (!::SendMessageTimeoutA(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             kAsk, kTextTimeoutMs, &copied)) {
+    return CaptionOf(h);
+  }
+  // A text that grew in between is cut at the buffer.
+  text.resize(std::min<size_t>(copied, text.size() - 1));
   return text;
 }
 
@@ -85,6 +111,12 @@ bool Win32Desktop::IsWindowVisible(Hwnd hwnd) {
 
 Hwnd Win32Desktop::Owner(Hwnd hwnd) {
   return FromHwnd(::GetWindow(ToHwnd(hwnd), GW_OWNER));
+}
+
+// The relations of gw are Win32's own GW_ values.
+Hwnd Win32Desktop::GetWindow(Hwnd hwnd, uint32_t relation) {
+  if (relation > platform::gw::kChild) return 0;
+  return FromHwnd(::GetWindow(ToHwnd(hwnd), relation));
 }
 
 // GetParent answers the owner for pop-ups; the parent is the real ancestor, and a

@@ -86,10 +86,12 @@ X11Desktop::X11Desktop(Display* display, const X11Options& options,
 }
 
 X11Desktop::~X11Desktop() {
-  clipboard_.reset();  // its thread has its own connection
-  hotKeys_.reset();    // so has this one
+  pressFlushes_.reset();  // the presses still held are sent now, on the open connection
+  flashes_.reset();       // so are the flashes' ends
+  clipboard_.reset();     // its thread has its own connection
+  hotKeys_.reset();       // so has this one
   journal_.reset();
-  shm_.reset();        // detached while the connection is open
+  shm_.reset();  // detached while the connection is open
   CloseConnection(display_);
 }
 
@@ -158,6 +160,8 @@ bool X11Desktop::SetThreadPriority(int priority) {
 uint32_t X11Desktop::WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) {
   return processes_.WaitForProcessEnd(pid, timeoutMs, exitCode);
 }
-uint32_t X11Desktop::CurrentProcessId() { return processes_.CurrentProcessId(); }
+uint32_t X11Desktop::CurrentProcessId() {
+  return processes_.CurrentProcessId();
+}
 
 }  // namespace kestrix::x11

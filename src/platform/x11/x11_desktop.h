@@ -40,6 +40,7 @@
 
 #include "base/clock.h"
 #include "platform/desktop.h"
+#include "platform/x11/delayed_calls.h"
 #include "platform/x11/x11_backend.h"
 
 namespace kestrix::x11 {
@@ -86,6 +87,7 @@ class X11Desktop : public platform::Desktop {
   bool SetForegroundWindow(platform::Hwnd hwnd) override;
   bool ShowWindow(platform::Hwnd hwnd, int command) override;
   bool FlashWindow(platform::Hwnd hwnd) override;
+  platform::Hwnd GetWindow(platform::Hwnd hwnd, uint32_t relation) override;
   bool SetWindowPos(platform::Hwnd hwnd, platform::Hwnd insertAfter, int32_t x, int32_t y,
                     int32_t width, int32_t height, uint32_t flags) override;
 
@@ -110,6 +112,8 @@ class X11Desktop : public platform::Desktop {
   bool CaptureScreen(const platform::Rect& screen, platform::Image& image) override;
   bool CaptureWindow(platform::Hwnd hwnd, const platform::Rect& client,
                      platform::Image& image) override;
+  bool CaptureWindowFrame(platform::Hwnd hwnd, const platform::Rect& area,
+                          platform::Image& image) override;
   std::optional<uint32_t> ScreenPixel(platform::Point screen) override;
 
   // Processes: forwarded.
@@ -173,10 +177,21 @@ class X11Desktop : public platform::Desktop {
   bool SendButtonEvent(Window window, int type, unsigned int button, unsigned int state, int x,
                        int y);
   bool PostTranslated(Window window, uint32_t msg, uint64_t wparam, int64_t lparam);
+  unsigned int KeyMessageState(uint64_t wparam, bool altContext);
+  void AwaitButtons(unsigned int buttons, unsigned int pressed);
+  bool SetUrgency(Window window, bool urgent);
+  std::vector<Window> ChildrenTopFirst(Window window);
+  Window FrameOf(Window window);
+  Window ParentOf(Window window);
+  bool PostCharacter(Window window, unsigned char character);
+  bool HoldPress(Window window, KeyCode keycode, unsigned int state);
+  bool SendHeldPress(Window window);
+  bool TypesCharacter(KeyCode keycode, unsigned int state);
   bool CaptureDrawable(Drawable drawable, int x, int y, int width, int height,
                        platform::Image& image);
   bool CaptureFrom(Drawable drawable, Visual* visual, int depth, const platform::Rect& area,
                    platform::Image& image);
+  bool CaptureWindowArea(Window window, const platform::Rect& area, platform::Image& image);
   bool CaptureComposited(Window window, const XWindowAttributes& attributes,
                          const platform::Rect& client, platform::Image& image);
   KeyCode KeycodeOfVk(uint32_t vk, bool extended);
@@ -192,6 +207,19 @@ class X11Desktop : public platform::Desktop {
   std::unique_ptr<ShmBuffer> shm_;  // captures through shared memory
   bool compositeAvailable_ = false;
   std::set<Window> redirected_;  // windows we had the server draw off-screen
+  // Key-down messages of keys that type, per window, held back for the character message
+  // that may follow (which then gives the press its modifiers), until another message
+  // for the window or a moment later.
+  struct HeldPress {
+    KeyCode keycode = 0;
+    unsigned int state = 0;
+  };
+  std::map<Window, HeldPress> heldPresses_;
+  // Per window, the key whose press has typed, while it is down: its character message
+  // types nothing more.
+  std::map<Window, KeyCode> typedPresses_;
+  // Sends the held presses in time; ended before the connection closes.
+  std::unique_ptr<DelayedCalls> pressFlushes_ = std::make_unique<DelayedCalls>();
 
   std::unique_ptr<SelectionOwner> clipboard_;
   std::unique_ptr<RegistryStore> registry_;
@@ -210,6 +238,8 @@ class X11Desktop : public platform::Desktop {
   std::unique_ptr<HotKeyGrabber> hotKeys_;
   std::function<void(int id)> hotKeyHandler_;
   std::unique_ptr<X11Journal> journal_;
+  // Takes back the urgency of flashed windows; ended before the connection closes.
+  std::unique_ptr<DelayedCalls> flashes_ = std::make_unique<DelayedCalls>();
 };
 
 }  // namespace kestrix::x11

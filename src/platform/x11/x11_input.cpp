@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -34,6 +35,7 @@ constexpr uint32_t kExtended = 0x0001, kKeyUp = 0x0002, kScanCode = 0x0008;
 // Evdev keycodes, which X servers use today, are the kernel's key numbers plus 8; those
 // are the set-1 scan codes for the keys of the main block.
 constexpr unsigned int kEvdevOffset = 8;
+constexpr std::chrono::seconds kButtonDeadline{1};
 
 void Wheel(Display* display, int data, unsigned int positive, unsigned int negative) {
   unsigned int button = data > 0 ? positive : negative;
@@ -75,15 +77,35 @@ void X11Desktop::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data
   } else if (flags & kMove) {
     XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
   }
+  unsigned int changed = 0, pressed = 0;
   for (const ButtonFlags& b : kButtons) {
     if (flags & b.down) XTestFakeButtonEvent(display_, b.button, True, CurrentTime);
     if (flags & b.up) XTestFakeButtonEvent(display_, b.button, False, CurrentTime);
+    if (flags & (b.down | b.up)) changed |= Button1Mask << (b.button - 1);
+    if ((flags & b.down) && !(flags & b.up)) pressed |= Button1Mask << (b.button - 1);
   }
+  if (changed) AwaitButtons(changed, pressed);
   unsigned int xbutton = data == 1 ? 8 : data == 2 ? 9 : 0;
   if (xbutton && (flags & kXDown)) XTestFakeButtonEvent(display_, xbutton, True, CurrentTime);
   if (xbutton && (flags & kXUp)) XTestFakeButtonEvent(display_, xbutton, False, CurrentTime);
   if (flags & kWheel) Wheel(display_, data, 4, 5);
   if (flags & kHWheel) Wheel(display_, data, 7, 6);
+}
+
+// The server applies fake input in its own time: a cursor move sent right after a button
+// could overtake it, and the button would be let go where the cursor went next. So a
+// button event returns once the server's pointer shows the buttons in their new state
+// (within a second; a user's own hand on the button can keep it from ever showing).
+void X11Desktop::AwaitButtons(unsigned int buttons, unsigned int pressed) {
+  // Real time: the server's, whatever clock the desktop gives the scripts.
+  const auto deadline = std::chrono::steady_clock::now() + kButtonDeadline;
+  do {
+    Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask)) return;
+    if ((mask & buttons) == pressed) return;
+  } while (std::chrono::steady_clock::now() < deadline);
 }
 
 void X11Desktop::KeyEvent(uint8_t vk, uint8_t scan, uint32_t flags) {

@@ -2,8 +2,10 @@
 // X's send_event flag: a client that ignores sent events sees none of them.
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/x11/error_trap.h"
@@ -20,6 +22,14 @@ namespace {
 constexpr uint64_t kMkLButton = 0x01, kMkRButton = 0x02, kMkShift = 0x04, kMkControl = 0x08;
 constexpr uint64_t kMkMButton = 0x10;
 constexpr int64_t kAltContext = 1 << 29;  // lParam bit of a key pressed with Alt
+// How long a key press waits for the character message of its key.
+constexpr std::chrono::milliseconds kCharacterWait{50};
+
+// Characters that no key prints but a key types: Backspace, Tab, Enter, Escape. Their
+// codes are those keys' virtual keys.
+bool IsControlKeyCharacter(unsigned char c) {
+  return c == 0x08 || c == 0x09 || c == 0x0D || c == 0x1B;
+}
 
 unsigned int MouseState(uint64_t wparam) {
   unsigned int state = 0;
@@ -109,9 +119,91 @@ KeyCode X11Desktop::KeycodeOfVk(uint32_t vk, bool extended) {
   return sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
 }
 
+// The modifiers of a key message: those held on the server's keyboard, those the high
+// byte of wParam names (1 Shift, 2 Ctrl, 4 Alt, as VkKeyScan gives them), Alt for a
+// system key pressed with it, and the active group.
+unsigned int X11Desktop::KeyMessageState(uint64_t wparam, bool altContext) {
+  XkbStateRec server{};
+  if (XkbGetState(display_, XkbUseCoreKbd, &server) != Success) server = XkbStateRec{};
+  unsigned int mods = server.mods;
+  if (wparam & 0x100) mods |= ShiftMask;
+  if (wparam & 0x200) mods |= ControlMask;
+  if ((wparam & 0x400) || altContext) mods |= Mod1Mask;
+  return XkbBuildCoreState(mods, server.group);
+}
+
+// Expects mutex_ held. Whether the key types a character with that state (the keys of
+// Enter, Tab, Backspace and Escape count).
+bool X11Desktop::TypesCharacter(KeyCode keycode, unsigned int state) {
+  KeySym sym = XkbKeycodeToKeysym(display_, keycode, XkbGroupForCoreState(state),
+                                  (state & ShiftMask) ? 1 : 0);
+  return KeySymToUcs(sym) != 0 || sym == XK_Return || sym == XK_KP_Enter || sym == XK_Tab ||
+         sym == XK_BackSpace || sym == XK_Escape;
+}
+
+// Expects mutex_ held. The press of a key that types is held back: on Windows the
+// character message types, on X the press does, so a character message for the same key
+// that follows decides what the one press types. Another message for the window, or a
+// moment without one, sends it as it is.
+bool X11Desktop::HoldPress(Window window, KeyCode keycode, unsigned int state) {
+  {
+    ErrorTrap trap(display_);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes) || !trap.Ok()) return false;
+  }
+  heldPresses_[window] = HeldPress{keycode, state};
+  pressFlushes_->After(kCharacterWait, window, [this, window] {
+    std::lock_guard later(mutex_);
+    SendHeldPress(window);
+    XFlush(display_);
+  });
+  return true;
+}
+
+// Expects mutex_ held.
+bool X11Desktop::SendHeldPress(Window window) {
+  auto held = heldPresses_.find(window);
+  if (held == heldPresses_.end()) return true;
+  HeldPress press = held->second;
+  heldPresses_.erase(held);
+  typedPresses_[window] = press.keycode;
+  return SendKeyEvent(window, true, press.keycode, press.state);
+}
+
+// A character reaches an X client only as a key of the keyboard that types it: the held
+// press of that key, given the character's modifiers; nothing when the key's press has
+// typed already; else the press and release of the key. One that no key prints (Enter,
+// Tab, Backspace, Escape) is sent as its key.
+bool X11Desktop::PostCharacter(Window window, unsigned char character) {
+  std::optional<KeyPlace> place = FindCharKey(display_, Cp1251ToUcs(character), ActiveGroup());
+  if (!place) {
+    KeyCode keycode = IsControlKeyCharacter(character) ? KeycodeOfVk(character, false) : 0;
+    if (keycode == 0) return false;
+    place = KeyPlace{keycode, ActiveGroup(), false};
+  }
+  unsigned int state = XkbBuildCoreState(place->shift ? ShiftMask : 0, place->group);
+  auto held = heldPresses_.find(window);
+  if (held != heldPresses_.end() && held->second.keycode == place->keycode) {
+    held->second.state = state;
+    bool sent = SendHeldPress(window);
+    typedPresses_.erase(window);  // this character is typed: another one types again
+    return sent;
+  }
+  if (!SendHeldPress(window)) return false;
+  auto typed = typedPresses_.find(window);
+  if (typed != typedPresses_.end() && typed->second == place->keycode) {
+    typedPresses_.erase(typed);
+    return true;
+  }
+  return SendKeyEvent(window, true, place->keycode, state) &&
+         SendKeyEvent(window, false, place->keycode, state);
+}
+
 // Mouse points are client coordinates in the low and high words of lParam, except the
 // wheel's, which are screen coordinates.
 bool X11Desktop::PostTranslated(Window window, uint32_t msg, uint64_t wparam, int64_t lparam) {
+  // A held press goes before any other message for the window, in order.
+  if (msg != platform::wm::kChar && !SendHeldPress(window)) return false;
   int x = static_cast<int16_t>(lparam & 0xFFFF), y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
   if (msg == platform::wm::kMouseMove) {
     return SendButtonEvent(window, MotionNotify, 0, MouseState(wparam), x, y);
@@ -150,20 +242,13 @@ bool X11Desktop::PostTranslated(Window window, uint32_t msg, uint64_t wparam, in
     bool extended = (lparam >> 24) & 1;
     KeyCode keycode = KeycodeOfVk(static_cast<uint32_t>(wparam & 0xFF), extended);
     if (keycode == 0) return false;
-    unsigned int state = (sys && (lparam & kAltContext)) ? Mod1Mask : 0;
-    state |= XkbBuildCoreState(0, ActiveGroup());
     bool press = msg == platform::wm::kKeyDown || msg == platform::wm::kSysKeyDown;
+    unsigned int state = KeyMessageState(wparam, sys && (lparam & kAltContext));
+    if (press && TypesCharacter(keycode, state)) return HoldPress(window, keycode, state);
+    if (!press) typedPresses_.erase(window);
     return SendKeyEvent(window, press, keycode, state);
   }
-  if (msg == platform::wm::kChar) {
-    // A character reaches an X client only as a key of the keyboard that types it.
-    std::optional<KeyPlace> place = FindCharKey(
-        display_, Cp1251ToUcs(static_cast<unsigned char>(wparam & 0xFF)), ActiveGroup());
-    if (!place) return false;
-    unsigned int state = XkbBuildCoreState(place->shift ? ShiftMask : 0, place->group);
-    return SendKeyEvent(window, true, place->keycode, state) &&
-           SendKeyEvent(window, false, place->keycode, state);
-  }
+  if (msg == platform::wm::kChar) return PostCharacter(window, static_cast<unsigned char>(wparam));
   return false;
 }
 

@@ -146,23 +146,60 @@ bool X11Desktop::CaptureScreen(const Rect& screen, Image& image) {
 // them.
 bool X11Desktop::CaptureWindow(platform::Hwnd hwnd, const Rect& client, Image& image) {
   if (hwnd == 0) return false;
-  Rect screen = ScreenRect();
   std::lock_guard lock(mutex_);
+  return CaptureWindowArea(hwnd, client, image);
+}
+
+// The window with its frame is the window manager's frame window that holds it (the
+// window itself where no manager frames it), read as a window is; the area is in
+// coordinates from the corner of the window rectangle.
+bool X11Desktop::CaptureWindowFrame(platform::Hwnd hwnd, const Rect& area, Image& image) {
+  image = Image{};
+  if (hwnd == 0) return false;
+  std::lock_guard lock(mutex_);
+  Rect rect;
+  Window frame = FrameOf(hwnd);
+  Rect frameRect;
+  if (frame == 0 || !WindowRectOf(hwnd, rect)) return false;
+  {
+    ErrorTrap trap(display_);
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(display_, frame, &attributes) || !trap.Ok() ||
+        !TranslateToRoot(frame, 0, 0, x, y)) {
+      return false;
+    }
+    frameRect = Rect{x, y, x + attributes.width, y + attributes.height};
+  }
+  Rect wanted = Intersect(Rect{rect.left + area.left, rect.top + area.top, rect.left + area.right,
+                               rect.top + area.bottom},
+                          rect);
+  // A frame window smaller than the rectangle the manager reports would give another part.
+  if (wanted.Width() <= 0 || Intersect(wanted, frameRect) != wanted) return false;
+  return CaptureWindowArea(frame,
+                           Rect{wanted.left - frameRect.left, wanted.top - frameRect.top,
+                                wanted.right - frameRect.left, wanted.bottom - frameRect.top},
+                           image);
+}
+
+// Expects mutex_ held.
+bool X11Desktop::CaptureWindowArea(Window window, const Rect& area, Image& image) {
+  Rect screen{0, 0, DisplayWidth(display_, DefaultScreen(display_)),
+              DisplayHeight(display_, DefaultScreen(display_))};
   ErrorTrap trap(display_);
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display_, hwnd, &attributes) || !trap.Ok() ||
+  if (!XGetWindowAttributes(display_, window, &attributes) || !trap.Ok() ||
       attributes.map_state != IsViewable) {
     return false;
   }
-  if (CaptureComposited(hwnd, attributes, client, image)) return true;
+  if (CaptureComposited(window, attributes, area, image)) return true;
   int originX = 0, originY = 0;
-  if (!TranslateToRoot(hwnd, 0, 0, originX, originY)) return false;
+  if (!TranslateToRoot(window, 0, 0, originX, originY)) return false;
   Rect onScreen{screen.left - originX, screen.top - originY, screen.right - originX,
                 screen.bottom - originY};
-  Rect area =
-      Intersect(Intersect(client, Rect{0, 0, attributes.width, attributes.height}), onScreen);
-  if (area.Width() <= 0) return false;
-  return CaptureDrawable(hwnd, area.left, area.top, area.Width(), area.Height(), image);
+  Rect part = Intersect(Intersect(area, Rect{0, 0, attributes.width, attributes.height}), onScreen);
+  if (part.Width() <= 0) return false;
+  return CaptureDrawable(window, part.left, part.top, part.Width(), part.Height(), image);
 }
 
 std::optional<uint32_t> X11Desktop::ScreenPixel(Point screen) {

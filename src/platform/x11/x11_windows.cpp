@@ -3,6 +3,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 
 #include "base/cp1251.h"
 #include "platform/x11/error_trap.h"
@@ -19,7 +21,8 @@ namespace {
 
 constexpr long kWmIconicState = 3;
 constexpr long kSourcePager = 2;  // EWMH: the request comes from a pager, not an application
-constexpr int kStaticGravity = 10;
+constexpr int kNorthWestGravity = 1;
+constexpr std::chrono::seconds kFlashLength{1};
 
 std::string Latin1ToUtf8(const unsigned char* text, size_t size) {
   std::string out;
@@ -88,17 +91,22 @@ bool X11Desktop::IsShown(Window window) {
 // client inside a window manager's frame.
 Window X11Desktop::TopLevelOf(Window window) {
   std::vector<Window> tops = StackingTopFirst();
-  ErrorTrap trap(display_);
-  for (Window w = window; w && w != root_;) {
+  for (Window w = window; w && w != root_; w = ParentOf(w)) {
     if (std::find(tops.begin(), tops.end(), w) != tops.end()) return w;
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return 0;
-    if (children) XFree(children);
-    w = parent;
   }
   return 0;
+}
+
+// Expects mutex_ held. The X parent (the root for a top-level window); 0 when the window
+// is gone.
+Window X11Desktop::ParentOf(Window window) {
+  ErrorTrap trap(display_);
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return trap.Ok() ? parent : 0;
 }
 
 std::string X11Desktop::ResNameOf(Window window) {
@@ -272,13 +280,74 @@ Hwnd X11Desktop::Parent(Hwnd hwnd) {
   std::lock_guard lock(mutex_);
   std::vector<Window> tops = StackingTopFirst();
   if (std::find(tops.begin(), tops.end(), hwnd) != tops.end()) return 0;
+  Window parent = ParentOf(hwnd);
+  return parent == root_ ? 0 : parent;
+}
+
+// Expects mutex_ held. X lists children bottom first.
+std::vector<Window> X11Desktop::ChildrenTopFirst(Window window) {
+  std::vector<Window> children;
   ErrorTrap trap(display_);
   Window rootReturn = 0, parent = 0;
-  Window* children = nullptr;
+  Window* list = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display_, hwnd, &rootReturn, &parent, &children, &count)) return 0;
-  if (children) XFree(children);
-  return parent == root_ ? 0 : parent;
+  if (!XQueryTree(display_, window, &rootReturn, &parent, &list, &count)) return children;
+  children.assign(std::make_reverse_iterator(list + count), std::make_reverse_iterator(list));
+  if (list) XFree(list);
+  return children;
+}
+
+// Expects mutex_ held. The window that holds window on the root: a window manager's frame,
+// or the window itself where none frames it.
+Window X11Desktop::FrameOf(Window window) {
+  for (Window w = window;;) {
+    Window parent = ParentOf(w);
+    if (parent == 0) return 0;
+    if (parent == root_) return w;
+    w = parent;
+  }
+}
+
+// Z-order is top first, as Win32 gives it: the top-level windows in the stacking list
+// (the manager's client list), child windows among their parent's children.
+Hwnd X11Desktop::GetWindow(Hwnd hwnd, uint32_t relation) {
+  if (hwnd == 0) return 0;
+  std::lock_guard lock(mutex_);
+  {
+    ErrorTrap trap(display_);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, hwnd, &attributes) || !trap.Ok()) return 0;
+  }
+  if (relation == platform::gw::kOwner) {
+    ErrorTrap trap(display_);
+    Window owner = 0;
+    if (!XGetTransientForHint(display_, hwnd, &owner) || !trap.Ok()) return 0;
+    return owner == root_ ? 0 : owner;
+  }
+  if (relation == platform::gw::kChild) {
+    std::vector<Window> children = ChildrenTopFirst(hwnd);
+    return children.empty() ? 0 : children.front();
+  }
+  std::vector<Window> level = StackingTopFirst();
+  if (std::find(level.begin(), level.end(), hwnd) == level.end()) {
+    Window parent = ParentOf(hwnd);
+    if (parent == 0) return 0;
+    level = ChildrenTopFirst(parent);
+  }
+  auto at = std::find(level.begin(), level.end(), hwnd);
+  if (at == level.end()) return 0;
+  switch (relation) {
+    case platform::gw::kHwndFirst:
+      return level.front();
+    case platform::gw::kHwndLast:
+      return level.back();
+    case platform::gw::kHwndNext:
+      return at + 1 == level.end() ? 0 : *(at + 1);
+    case platform::gw::kHwndPrev:
+      return at == level.begin() ? 0 : *(at - 1);
+    default:
+      return 0;
+  }
 }
 
 bool X11Desktop::GetWindowRect(Hwnd hwnd, Rect& rect) {
@@ -432,22 +501,39 @@ bool X11Desktop::ShowWindow(Hwnd hwnd, int command) {
   return trap.Ok();
 }
 
-// The urgency hint is how an X window asks for attention.
-bool X11Desktop::FlashWindow(Hwnd hwnd) {
-  if (hwnd == 0) return false;
-  std::lock_guard lock(mutex_);
+// Expects mutex_ held.
+bool X11Desktop::SetUrgency(Window window, bool urgent) {
   ErrorTrap trap(display_);
-  XWMHints* hints = XGetWMHints(display_, hwnd);
+  XWMHints* hints = XGetWMHints(display_, window);
   if (!trap.Ok()) {
     if (hints) XFree(hints);
     return false;
   }
   if (!hints) hints = XAllocWMHints();
   if (!hints) return false;
-  hints->flags |= XUrgencyHint;
-  XSetWMHints(display_, hwnd, hints);
+  if (urgent) {
+    hints->flags |= XUrgencyHint;
+  } else {
+    hints->flags &= ~XUrgencyHint;
+  }
+  XSetWMHints(display_, window, hints);
   XFree(hints);
+  XFlush(display_);
   return trap.Ok();
+}
+
+// The urgency hint is how an X window asks for attention. A flash is one blink: the hint
+// is set, and taken back a second later (a later flash of the window starts the second
+// again).
+bool X11Desktop::FlashWindow(Hwnd hwnd) {
+  if (hwnd == 0) return false;
+  std::lock_guard lock(mutex_);
+  if (!SetUrgency(hwnd, true)) return false;
+  flashes_->After(kFlashLength, hwnd, [this, hwnd] {
+    std::lock_guard later(mutex_);
+    SetUrgency(hwnd, false);
+  });
+  return true;
 }
 
 bool X11Desktop::SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t width,
@@ -461,19 +547,20 @@ bool X11Desktop::SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y,
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, hwnd, &attributes) || !trap.Ok()) return false;
   bool move = !(flags & platform::swp::kNoMove), size = !(flags & platform::swp::kNoSize);
-  int clientX = static_cast<int>(x + frame[0]), clientY = static_cast<int>(y + frame[2]);
-  int clientW = std::max(1, static_cast<int>(width - frame[0] - frame[1]));
-  int clientH = std::max(1, static_cast<int>(height - frame[2] - frame[3]));
+  int clientW =
+      size ? std::max(1, static_cast<int>(width - frame[0] - frame[1])) : attributes.width;
+  int clientH =
+      size ? std::max(1, static_cast<int>(height - frame[2] - frame[3])) : attributes.height;
   if ((move || size) && managed) {
-    // Static gravity: the numbers are the client's own position, whatever the frame.
-    long present = (move ? (1 << 8) | (1 << 9) : 0) | (size ? (1 << 10) | (1 << 11) : 0);
+    // North-west gravity: x and y are where the frame's outer corner goes, whatever the
+    // frame and the client's own border; the size is the client's.
+    long present = (move ? (1 << 8) | (1 << 9) : 0) | (1 << 10) | (1 << 11);
     SendRootMessage(display_, root_, hwnd, atoms_->netMoveResizeWindow,
-                    kStaticGravity | present | (kSourcePager << 12), clientX, clientY, clientW,
-                    clientH);
+                    kNorthWestGravity | present | (kSourcePager << 12), x, y, clientW, clientH);
   } else if (move || size) {
     XWindowChanges changes{};
-    changes.x = clientX;
-    changes.y = clientY;
+    changes.x = static_cast<int>(x + frame[0]);
+    changes.y = static_cast<int>(y + frame[2]);
     changes.width = clientW;
     changes.height = clientH;
     unsigned int mask = (move ? CWX | CWY : 0) | (size ? CWWidth | CWHeight : 0);

@@ -2,8 +2,12 @@
 // answer, and every posted click arrives.
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "xvfb_fixture.h"
 
@@ -59,6 +63,56 @@ TEST_F(X11ConcurrencyTest, ThreadsShareOneDesktop) {
     std::optional<XEvent> press = client_->WaitEvent(window, {ButtonPress});
     ASSERT_TRUE(press) << "click " << i;
     EXPECT_EQ(press->xbutton.x, i % 40) << "clicks from one thread keep their order";
+  }
+}
+
+// Two runners type into their own windows at once, as scripts bound to two clients do,
+// while a third flashes one of them: each key press is held for its own window's
+// character, so every window gets its characters once each.
+TEST_F(X11ConcurrencyTest, RunnersTypeIntoTheirOwnWindowsAtOnce) {
+  // A client a window: a client reads the events of one window at a time.
+  TestClient other(display_);
+  ASSERT_NE(other.display(), nullptr);
+  Window first = client_->Create({.x = 10, .y = 10, .width = 40, .height = 20});
+  Window second = other.Create({.x = 100, .y = 10, .width = 40, .height = 20});
+  client_->Drain();
+  other.Drain();
+  constexpr int kRounds = 50;
+  std::atomic<int> failures{0};
+  auto type = [&](Window window, uint64_t vk, char c) {
+    for (int i = 0; i < kRounds; ++i) {
+      if (!desktop_->PostMessage(window, platform::wm::kKeyDown, vk, 1) ||
+          !desktop_->PostMessage(window, platform::wm::kChar, static_cast<unsigned char>(c), 1) ||
+          !desktop_->PostMessage(window, platform::wm::kKeyUp, vk, 1)) {
+        ++failures;
+      }
+    }
+    // A move marks the end of the keys.
+    if (!desktop_->PostMessage(window, platform::wm::kMouseMove, 0, Lparam(1, 1))) ++failures;
+  };
+  std::vector<std::thread> threads;
+  threads.emplace_back(type, first, 'A', 'a');
+  threads.emplace_back(type, second, 'B', 'b');
+  threads.emplace_back([&] {
+    for (int i = 0; i < 10; ++i) {
+      if (!desktop_->FlashWindow(first)) ++failures;
+    }
+  });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (auto [reader, window, c] :
+       {std::tuple{client_.get(), first, 'a'}, std::tuple{&other, second, 'b'}}) {
+    std::string typed;
+    for (;;) {
+      std::optional<XEvent> event = reader->WaitEvent(window, {KeyPress, MotionNotify}, 20000);
+      ASSERT_TRUE(event);
+      if (event->type == MotionNotify) break;
+      char text[8] = {};
+      KeySym sym = 0;
+      int n = XLookupString(&event->xkey, text, sizeof text, &sym, nullptr);
+      typed.append(text, static_cast<size_t>(std::max(n, 0)));
+    }
+    EXPECT_EQ(typed, std::string(kRounds, c));
   }
 }
 

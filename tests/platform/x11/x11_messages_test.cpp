@@ -125,6 +125,43 @@ TEST_F(X11MessagesTest, CharactersArriveAsTheKeysThatTypeThem) {
   EXPECT_FALSE(desktop_->PostMessage(window_, wm::kChar, 0xC6, 1));  // Ж on a US keyboard
 }
 
+// On X the key press types. A key-down followed by the character of its key makes one
+// press, which types that character ("B" for the B key's down and "B", Shift included);
+// a key-down alone arrives as it is; Enter, which no key prints, arrives as its key.
+TEST_F(X11MessagesTest, AKeyDownAndItsCharacterTypeOnce) {
+  struct Case {
+    std::vector<std::pair<uint32_t, uint64_t>> messages;
+    std::string typed;  // by the presses, in order
+  } cases[] = {
+      {{{wm::kKeyDown, 'B'}, {wm::kChar, 'B'}, {wm::kKeyUp, 'B'}}, "B"},
+      {{{wm::kKeyDown, 0x144}, {wm::kChar, 'D'}, {wm::kKeyUp, 0x144}}, "D"},
+      {{{wm::kKeyDown, 'A'}, {wm::kChar, 'a'}, {wm::kChar, 'a'}, {wm::kKeyUp, 'A'}}, "aa"},
+      {{{wm::kKeyDown, 'C'}, {wm::kKeyUp, 'C'}}, "c"},
+      {{{wm::kKeyDown, 'E'}, {wm::kChar, 'x'}, {wm::kKeyUp, 'E'}}, "ex"},
+      {{{wm::kChar, '\r'}}, "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    client_->Drain();
+    for (const auto& [msg, wparam] : c.messages) {
+      ASSERT_TRUE(desktop_->PostMessage(window_, msg, wparam, 1));
+    }
+    // A move after the keys marks their end: events arrive in the order sent.
+    ASSERT_TRUE(desktop_->PostMessage(window_, wm::kMouseMove, 0, Lparam(1, 1)));
+    std::string typed;
+    for (;;) {
+      std::optional<XEvent> event = client_->WaitEvent(window_, {KeyPress, MotionNotify}, 20000);
+      ASSERT_TRUE(event);
+      if (event->type == MotionNotify) break;
+      char text[8] = {};
+      KeySym sym = 0;
+      int n = XLookupString(&event->xkey, text, sizeof text, &sym, nullptr);
+      typed.append(text, static_cast<size_t>(std::max(n, 0)));
+    }
+    EXPECT_EQ(typed, c.typed);
+  }
+}
+
 TEST_F(X11MessagesTest, SentMessagesArriveBeforeTheCallReturnsAndUnknownOnesFail) {
   EXPECT_EQ(desktop_->SendMessage(window_, wm::kLButtonDown, kMkLButton, Lparam(3, 4)), 0);
   XSync(client_->display(), False);

@@ -24,33 +24,7 @@ class X11WindowManagerTest : public ::testing::Test {
     if (!wm_->started()) GTEST_SKIP() << "openbox is not installed";
     client_ = std::make_unique<TestClient>(server_->display());
     ASSERT_NE(client_->display(), nullptr);
-    // The manager announces itself before it manages windows, and drops map requests
-    // made while it starts: a probe window is mapped again until the manager has taken
-    // it (given it a WM_STATE).
-    Display* d = client_->display();
-    Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
-    Atom wmState = XInternAtom(d, "WM_STATE", False);
-    auto managed = [&] {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(d, probe, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
-                         &data);
-      if (data) XFree(data);
-      return count > 0;
-    };
-    ASSERT_TRUE(Eventually(
-        [&] {
-          XUnmapWindow(d, probe);
-          XMapWindow(d, probe);
-          XSync(d, False);
-          return Eventually(managed, 300);
-        },
-        15000))
-        << "openbox did not start";
-    client_->Destroy(probe);
-    client_->Drain();
+    ASSERT_TRUE(AwaitWindowManager(*client_)) << "openbox did not start";
     std::string error;
     desktop_ =
         X11Desktop::Open({.displayName = server_->display()}, noProcesses_, SystemClock(), error);

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -94,6 +96,74 @@ void EndChild(pid_t pid) {
 
 BackgroundProgram::~BackgroundProgram() {
   if (pid_ > 0) EndChild(pid_);
+}
+
+bool AwaitWindowManager(TestClient& client) {
+  Display* d = client.display();
+  Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+  Atom wmState = XInternAtom(d, "WM_STATE", False);
+  auto managed = [&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, probe, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
+                       &data);
+    if (data) XFree(data);
+    return count > 0;
+  };
+  bool ok = Eventually(
+      [&] {
+        XUnmapWindow(d, probe);
+        XMapWindow(d, probe);
+        XSync(d, False);
+        return Eventually(managed, 300);
+      },
+      15000);
+  client.Destroy(probe);
+  client.Drain();
+  return ok;
+}
+
+RunResult RunKestrix(std::vector<std::string> args, const std::string& display,
+                     const std::string& folder) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+  }
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  args.insert(args.begin(), KESTRIX_RUN_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = folder + "/out.txt", err = folder + "/err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  RunResult result;
+  int spawned = posix_spawn(&pid, KESTRIX_RUN_PATH, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << KESTRIX_RUN_PATH;
+    return result;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto readAll = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  };
+  result.out = readAll(out);
+  result.err = readAll(err);
+  return result;
 }
 
 bool Eventually(const std::function<bool()>& condition, int timeoutMs) {

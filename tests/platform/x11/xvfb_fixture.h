@@ -18,6 +18,8 @@
 
 namespace kestrix::x11::testing {
 
+class TestClient;
+
 class XvfbServer {
  public:
   // The shared server, started on first use; check ok() before using it.
@@ -53,6 +55,20 @@ class BackgroundProgram {
  private:
   int pid_ = 0;
 };
+
+// Waits until a window manager that has just been started on the client's server manages
+// windows: it announces itself before it does, and drops map requests made while it
+// starts, so a probe window is mapped again until the manager has taken it.
+bool AwaitWindowManager(TestClient& client);
+
+// kestrix-run (the build's own) run to its end with DISPLAY set to display (unset when
+// empty); its output and error streams are kept in files in folder.
+struct RunResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+RunResult RunKestrix(std::vector<std::string> args, const std::string& display,
+                     const std::string& folder);
 
 // Polls a condition until it holds or a few seconds pass: for what other clients (a window
 // manager, a program) do in their own time.
