@@ -53,7 +53,7 @@ TfmMain::TfmMain(Setup setup)
   setObjectName("fmMain");
   setAcceptDrops(true);
   startup_ = ParseCommandLine(setup.parameters);
-  runnerOptions_.SetExecutablePath(std::move(setup.executablePath));
+  model_.runOptions().SetExecutablePath(std::move(setup.executablePath));
   FormCreate();
 }
 
@@ -73,14 +73,14 @@ void TfmMain::FormCreate() {
   // say and the macro bar type in this layout for the whole run.
   SetSecondLayout(ChooseSecondLayout(desktop_));
   ApplyCommandLine();
-  if (eSUO_->text().isEmpty()) ReadClientPathFromRegistry();
+  if (model_.ClientPath().empty()) ReadClientPathFromRegistry();
   if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
   // Runners hold names in 1251, the folder among them.
-  runnerOptions_.SetProgramFolder(Utf8ToCp1251(programFolder_));
+  model_.runOptions().SetProgramFolder(Utf8ToCp1251(programFolder_));
 
   host_ = std::make_unique<QtRunnerHost>(this, *this);
   environment_ = std::make_unique<RunnerEnvironment>(
-      services_.MakeEnvironment(desktop_, *host_, runnerOptions_));
+      services_.MakeEnvironment(desktop_, *host_, model_.runOptions()));
   table_ = std::make_unique<RunnerTable>(*environment_);
 
   // The form starts with one tab, "0", shown in the editor.
@@ -110,13 +110,13 @@ void TfmMain::FormCreate() {
   if (!scriptTemplate_.empty() && editor_->Lines().empty() && first.FileName().empty()) {
     editor_->SetLines(scriptTemplate_);
   }
-  if (options_.showScriptNamesOnTabs) tScriptDesc_->show();
+  if (model_.options().showScriptNamesOnTabs) tScriptDesc_->show();
   features_.OpenCharacterPanel(*this);
   LoadFilesToLoad();
   RunAtStartScripts();
   features_.LoadPlugins(*this);
   features_.SetUpTray(*this);
-  if (minimizedStart_ || options_.startMinimized) {
+  if (minimizedStart_ || model_.options().startMinimized) {
     setWindowState(Qt::WindowMinimized);
     minimizedStart_ = true;
   }
@@ -137,7 +137,7 @@ void TfmMain::AfterCreate() {
 
 void TfmMain::ApplyCommandLine() {
   for (const std::string& error : startup_.errors) ShowErrorBox(error);
-  if (startup_.clientPath) eSUO_->setText(FromCp1251(*startup_.clientPath));
+  if (startup_.clientPath) model_.SetClientPath(*startup_.clientPath);
   settingsPath_ = startup_.settingsPath;
   minimizedStart_ = startup_.minimizedStart;
 }
@@ -148,7 +148,7 @@ void TfmMain::ReadClientPathFromRegistry() {
   if (!key.empty() && key.front() == '\\') key.remove_prefix(1);
   std::optional<std::string> path = desktop_.RegistryRead(
       platform::RegistryRoot::LocalMachine, std::string(key), std::string(client::kExePathValue));
-  if (path) eSUO_->setText(FromCp1251(*path));
+  if (path) model_.SetClientPath(*path);
 }
 
 void TfmMain::LoadFilesToLoad() {
@@ -165,14 +165,19 @@ void TfmMain::LoadFilesToLoad() {
   startup_.filesToLoad.clear();
 }
 
-std::string TfmMain::clientPath() const {
-  return ToCp1251(eSUO_->text());
+const ScriptSlot& TfmMain::ShownSlot() const {
+  static const ScriptSlot none;
+  return shownNumber_ >= 0 ? model_.Slot(shownNumber_) : none;
 }
-std::string TfmMain::defaultLineDelay() const {
-  return ToCp1251(eScriptDelayDef_->text());
+
+void TfmMain::ChangeShownSlot(const std::function<void(ScriptSlot&)>& change) {
+  if (shownNumber_ >= 0) model_.ChangeSlot(shownNumber_, change);
 }
-void TfmMain::setDefaultLineDelay(const std::string& delay) {
-  eScriptDelayDef_->setText(FromCp1251(delay));
+
+void TfmMain::AddToRecentFiles(const std::string& name) {
+  std::vector<std::string> files = model_.RecentFiles();
+  AddRecentFile(files, programFolder_, name);
+  model_.SetRecentFiles(std::move(files));
 }
 
 void TfmMain::ShowErrorBox(const std::string& text) {
@@ -219,14 +224,34 @@ void TfmMain::HeadVariablesGrid() {
 
 TScanThread& TfmMain::CreateRunner(int slot) {
   TScanThread& runner = table_->Create(slot);
-  runner.StartPriority = ThreadPriorityForPosition(tbScriptPriority_->value());
-  runner.LineDelay.Set(slot == 0 ? PauseText() : defaultLineDelay());
-  tabStates_.at(static_cast<size_t>(slot)) = TabState{};
+  runner.StartPriority = ThreadPriorityForPosition(model_.ScriptPriority());
+  // Tab 0 is there from the start, with the delay its field shows.
+  const std::string delay = slot == 0 ? PauseText() : defaultLineDelay();
+  runner.LineDelay.Set(delay);
+  model_.ResetSlot(slot, delay);
   return runner;
 }
 
 std::string TfmMain::PauseText() {
-  return ToCp1251(edPause_->text());
+  return shownNumber_ >= 0 ? model_.Slot(shownNumber_).lineDelay : defaultLineDelay();
+}
+
+void TfmMain::SetStartPressed(bool pressed) {
+  RunButtons buttons = model_.Buttons();
+  buttons.startPressed = pressed;
+  model_.SetButtons(buttons);
+}
+
+void TfmMain::SetPauseEnabled(bool enabled) {
+  RunButtons buttons = model_.Buttons();
+  buttons.pauseEnabled = enabled;
+  model_.SetButtons(buttons);
+}
+
+void TfmMain::SetPausePressed(bool pressed) {
+  RunButtons buttons = model_.Buttons();
+  buttons.pausePressed = pressed;
+  model_.SetButtons(buttons);
 }
 
 // A resumed script goes on at the line that holds the caret.
@@ -239,9 +264,15 @@ bool TfmMain::EditorChangedWhilePaused() {
 }
 
 void TfmMain::LoadControlsFrom(TScanThread& runner) {
-  edPause_->setText(FromCp1251(runner.LineDelay.Get()));
-  cbDebug_->setChecked(runner.StepMode);
-  cbLoggingCommands_->setChecked(runner.LogCommands);
+  const int slot = table_->SlotOf(runner);
+  if (slot < 0) return;
+  const std::string delay = runner.LineDelay.Get();
+  const bool stepMode = runner.StepMode, logCommands = runner.LogCommands;
+  model_.ChangeSlot(slot, [&](ScriptSlot& s) {
+    s.lineDelay = delay;
+    s.stepMode = stepMode;
+    s.logCommands = logCommands;
+  });
 }
 
 // While the interface waits for a runner it keeps serving the runners' steps, but takes
@@ -286,7 +317,7 @@ void TfmMain::FormClose(bool withoutSaving) {
     TScanThread* runner = table_->At(slot);
     if (!runner) continue;
     try {
-      if (options_.saveScriptsOnExit && tabState(slot).modified) {
+      if (model_.options().saveScriptsOnExit && tabState(slot).modified) {
         if (runner->FileName().empty()) runner->SetFileName(AutosavedName(slot));
         SaveScript(TabIndexOf(slot));
       }
@@ -300,13 +331,13 @@ void TfmMain::FormClose(bool withoutSaving) {
   if (!withoutSaving) {
     try {
       settings_.WriteRecentFiles(*this);
-      if (!options_.saveOnExit) {
+      if (!model_.options().saveOnExit) {
         settings_.WriteScriptList(*this);
         settings_.WriteLanguage(*this);
       }
       settings_.WriteAboutShownVersion(*this, aboutShownVersion_);
       settings_.CloseFile(*this);
-      if (options_.saveOnExit) settings_.SaveSettings(*this);
+      if (model_.options().saveOnExit) settings_.SaveSettings(*this);
     } catch (...) {
       ShowErrorBox("Error on exit");
     }

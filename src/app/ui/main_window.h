@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -22,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "app/app_model.h"
 #include "app/runner_services.h"
 #include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/script_editor.h"
 #include "app/ui/script_tab_bar.h"
+#include "app/ui/settings_binding.h"
 #include "app/ui/startup_hooks.h"
 #include "app/ui/tab_name_hint.h"
 #include "engine/options.h"
@@ -42,28 +43,8 @@ struct BoxRequest {
   bool question = false;  // Yes and No; else OK
 };
 
-// The options of the main window that this part of it reads (their controls live on
-// the options pages).
-struct MainOptions {
-  bool showRunningScripts = false;     // miShowRuningScript
-  bool showTabButtons = false;         // miKnopusechki_onoff
-  bool showUnsavedScripts = false;     // cbShowUnsavedScripts
-  bool showScriptNamesOnTabs = false;  // cbShowScriptNamesOnTabs
-  bool showScriptFileNames = false;    // miShowSFNames: file-name hints on the tabs
-  bool showRunningOnTaskbar = false;   // miShowRuningScriptOnTaskbar
-  bool saveScriptsOnRun = false;       // miSaveScriptsOnRun
-  bool saveScriptsOnExit = false;      // miSaveScriptsOnExit
-  bool saveOnExit = false;             // miSaveOnExit
-  bool startMinimized = false;         // miStartMinimized
-};
-
-// Per script, what only the window keeps.
-struct TabState {
-  bool modified = false;     // Modified
-  int caretX = 0;            // SavedCaretX
-  int caretY = 0;            // SavedCaretY
-  std::string winListLabel;  // WinListLabel
-};
+// Per script, what the window keeps: the model's slot.
+using TabState = ScriptSlot;
 
 class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
  public:
@@ -136,22 +117,21 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
 
   // State that the settings and other features read and set.
   RunnerTable& runners() { return *table_; }
-  RunnerOptions& runnerOptions() { return runnerOptions_; }
-  MainOptions& options() { return options_; }
-  TabState& tabState(int slot) { return tabStates_.at(static_cast<size_t>(slot)); }
+  AppModel& model() { return model_; }
+  RunnerOptions& runnerOptions() { return model_.runOptions(); }
+  MainOptions& options() { return model_.mutableOptions(); }
+  const TabState& tabState(int slot) const { return model_.Slot(slot); }
   const StartupOptions& startup() const { return startup_; }
   const std::string& settingsPath() const { return settingsPath_; }
   const std::string& programFolder() const { return programFolder_; }
-  std::string clientPath() const;  // eSUO
+  std::string clientPath() const { return model_.ClientPath(); }  // eSUO
   bool settingsLoaded() const { return settingsLoaded_; }
   bool minimizedStart() const { return minimizedStart_; }
   int aboutShownVersion() const { return aboutShownVersion_; }
   void setAboutShownVersion(int version) { aboutShownVersion_ = version; }
-  std::vector<std::string>& recentFiles() { return recentFiles_; }
-  void RecentFilesChanged();
+  const std::vector<std::string>& recentFiles() const { return model_.RecentFiles(); }
   std::vector<std::string>& scriptTemplate() { return scriptTemplate_; }
-  std::string defaultLineDelay() const;  // eScriptDelayDef
-  void setDefaultLineDelay(const std::string& delay);
+  std::string defaultLineDelay() const { return model_.DefaultLineDelay(); }  // eScriptDelayDef
   int SelectedNumber() const;
   std::vector<int> TabNumbers() const;
   ScriptEditor& editor() { return *editor_; }
@@ -160,21 +140,20 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   MouseOptions& mouseOptions() { return services_.mouse; }
   void SetPauseText(const std::string& text);  // edPause of the selected tab
   // tbScriptPriority: the position (0 to 3) that each runner created takes for its thread.
-  int ScriptPriority() const { return tbScriptPriority_->value(); }
-  void SetScriptPriority(int position) { tbScriptPriority_->setValue(position); }
+  int ScriptPriority() const { return model_.ScriptPriority(); }
   void SelectTabAt(int index) { SelectTab(index); }
   int SelectedIndex() const;
 
   // MainControls.
   std::vector<std::string> EditorLines() override { return editor_->Lines(); }
   std::string PauseText() override;
-  bool StepByStep() override { return cbDebug_->isChecked(); }
-  bool LoggingCommands() override { return cbLoggingCommands_->isChecked(); }
+  bool StepByStep() override { return ShownSlot().stepMode; }
+  bool LoggingCommands() override { return ShownSlot().logCommands; }
   int CaretLine() override;
   bool EditorChangedWhilePaused() override;
-  void SetStartPressed(bool pressed) override { btStart_->setChecked(pressed); }
-  void SetPauseEnabled(bool enabled) override { sbPause_->setEnabled(enabled); }
-  void SetPausePressed(bool pressed) override { sbPause_->setChecked(pressed); }
+  void SetStartPressed(bool pressed) override;
+  void SetPauseEnabled(bool enabled) override;
+  void SetPausePressed(bool pressed) override;
   void SetEditorEditable(bool editable) override { editor_->SetEditable(editable, !editable); }
   void ResetVariablesGrid() override { sgVar_->setRowCount(0); }
   void SetGaugeMaximum(int lines) override { gScript_->setMaximum(std::max(lines, 1)); }
@@ -220,6 +199,10 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
 
  private:
   void FormCreate();
+  // The model's slot of the script shown (the default slot before any is shown).
+  const ScriptSlot& ShownSlot() const;
+  void ChangeShownSlot(const std::function<void(ScriptSlot&)>& change);
+  void AddToRecentFiles(const std::string& name);
   void BuildControls();
   void BuildMenus();
   void ApplyCommandLine();
@@ -259,13 +242,10 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   std::function<std::optional<int>(const BoxRequest&)> boxHook_;
   std::function<std::optional<std::string>(const std::string&)> fileDialogHook_;
 
-  RunnerOptions runnerOptions_;
+  AppModel model_;
   std::unique_ptr<QtRunnerHost> host_;
   std::unique_ptr<RunnerEnvironment> environment_;
   std::unique_ptr<RunnerTable> table_;
-  std::array<TabState, RunnerTable::kSlots> tabStates_{};
-
-  MainOptions options_;
   StartupOptions startup_;
   std::string programFolder_;
   std::string settingsPath_;
@@ -277,7 +257,6 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   int aboutShownVersion_ = 0;
   platform::Hwnd mainWorkWindow_ = 0;  // MainWorkWindow
   platform::ProcessRef mainWorkProcess_;
-  std::vector<std::string> recentFiles_;
   std::vector<std::string> scriptTemplate_;
   int shownNumber_ = -1;          // the script in the editor
   uint64_t pauseChangeMark_ = 0;  // the editor's change count when the shown script paused
@@ -291,9 +270,6 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QCheckBox* cbDebug_ = nullptr;
   QCheckBox* cbLoggingCommands_ = nullptr;
   QLineEdit* edPause_ = nullptr;
-  QLineEdit* eScriptDelayDef_ = nullptr;
-  QLineEdit* eSUO_ = nullptr;
-  QSlider* tbScriptPriority_ = nullptr;
   QProgressBar* gScript_ = nullptr;
   QLabel* pPos_ = nullptr;
   QLabel* lWinList_ = nullptr;
@@ -315,6 +291,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   CapturePreview* capturePreview_ = nullptr;
   QToolButton* SpeedButton3_ = nullptr;  // "F": shows and hides the capture preview
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
+  std::unique_ptr<SettingsBinding> binding_;
 };
 
 }  // namespace kestrix::ui

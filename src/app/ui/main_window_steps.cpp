@@ -24,7 +24,7 @@ void TfmMain::StepShowCurrentLine(TScanThread& runner) {
 // the timer row first when it is shown.
 void TfmMain::StepShowWatch(TScanThread& runner) {
   if (!runner.ShownInEditor) return;
-  const bool timer = runnerOptions_.showTimerVar;
+  const bool timer = model_.runOptions().showTimerVar;
   if (!timer && runner.WatchName == "timer") return;
   size_t rows;
   {
@@ -68,32 +68,31 @@ void TfmMain::StepRefreshRunButtons(TScanThread& runner) {
 }
 
 void TfmMain::StepPressPause(TScanThread& runner) {
-  if (!runner.ShownInEditor || !sbPause_->isEnabled()) return;
-  sbPause_->setChecked(true);
+  if (!runner.ShownInEditor || !model_.Buttons().pauseEnabled) return;
+  SetPausePressed(true);
   pauseChangeMark_ = editor_->ChangeCount();
   ApplyLook();
 }
 
 void TfmMain::StepReleasePause(TScanThread& runner) {
   if (!runner.ShownInEditor) return;
-  sbPause_->setChecked(false);
+  SetPausePressed(false);
   ApplyLook();
 }
 
 void TfmMain::StepShowStopped(TScanThread& runner) {
   if (!runner.ShownInEditor) return;
-  btStart_->setChecked(false);
-  sbPause_->setChecked(false);
-  sbPause_->setEnabled(false);
+  SetStartPressed(false);
+  SetPausePressed(false);
+  SetPauseEnabled(false);
   editor_->SetEditable(true, false);
 }
 
 void TfmMain::StepShowStarted(TScanThread& runner) {
   if (!runner.ShownInEditor) return;
-  btStart_->setChecked(true);
-  btStart_->setEnabled(true);
-  sbPause_->setChecked(false);
-  sbPause_->setEnabled(true);
+  SetStartPressed(true);
+  SetPausePressed(false);
+  SetPauseEnabled(true);
   editor_->SetEditable(false, true);
 }
 

@@ -14,18 +14,18 @@ void TfmMain::ApplyLook() {
   TScanThread* runner = table_->At(shownNumber_);
   const bool running = runner && runner->Running;
   const bool paused = running && runner->Paused;
-  btStart_->setChecked(running);
-  sbPause_->setEnabled(running);
-  sbPause_->setChecked(paused);
+  SetStartPressed(running);
+  SetPauseEnabled(running);
+  SetPausePressed(paused);
   const bool enabled = paused || !running;
   editor_->SetEditable(enabled, !enabled || (running && !paused));
 }
 
 void TfmMain::btStartClick() {
   const int number = SelectedNumber();
-  if (!btStart_->isChecked()) {
+  if (!model_.Buttons().startPressed) {
     std::lock_guard lock(table_->StartStopLock());
-    sbPause_->setEnabled(false);
+    SetPauseEnabled(false);
     editor_->SetEditable(true, false);
     if (TScanThread* runner = table_->At(number)) StopRunner(*runner, *this);
     ProcessEvents();
@@ -34,20 +34,22 @@ void TfmMain::btStartClick() {
   }
   if (!table_->At(number)) CreateRunner(number);
   TScanThread& runner = *table_->At(number);
-  if (options_.saveScriptsOnRun && (tabState(number).modified || editor_->Modified())) {
+  if (model_.options().saveScriptsOnRun && (tabState(number).modified || editor_->Modified())) {
     if (runner.FileName().empty()) runner.SetFileName(AutosavedName(number));
     SaveScript(tScript_->currentIndex());
   }
-  const bool started = StartRunner(*table_, number, *this);
+  const bool started =
+      StartRunner(*table_, number, model_.StartRequest(number, editor_->Lines()), *this);
   gScript_->setValue(0);
   if (!started) {
     ApplyLook();
     return;
   }
-  tabState(number).modified |= editor_->Modified();
+  const bool edited = editor_->Modified();
+  model_.ChangeSlot(number, [&](ScriptSlot& s) { s.modified |= edited; });
   // A paused run that was stopped first showed itself stopped meanwhile.
-  btStart_->setChecked(true);
-  sbPause_->setEnabled(true);
+  SetStartPressed(true);
+  SetPauseEnabled(true);
   editor_->SetEditable(runner.Paused.load(), true);  // step mode: enabled, still read-only
   pauseChangeMark_ = editor_->ChangeCount();
 }
@@ -55,27 +57,29 @@ void TfmMain::btStartClick() {
 void TfmMain::sbPauseClick() {
   TScanThread* runner = table_->At(SelectedNumber());
   if (!runner) return;
-  if (sbPause_->isChecked()) {
+  if (model_.Buttons().pausePressed) {
     PauseRunner(*runner);
     if (editor_->widget()->isVisible()) editor_->widget()->setFocus();
     // Edits from now on are recognised on resume; the unsaved mark stays.
     pauseChangeMark_ = editor_->ChangeCount();
   } else {
-    ReleasePauseRunner(*runner, *this);
+    ResumeRequest request{PauseText(), StepByStep(), CaretLine(), {}};
+    if (EditorChangedWhilePaused()) request.editedLines = editor_->Lines();
+    ReleasePauseRunner(*runner, std::move(request), *this);
     pauseChangeMark_ = editor_->ChangeCount();
   }
-  const bool pressed = sbPause_->isChecked();
-  editor_->SetEditable(pressed || !btStart_->isChecked(), !pressed);
+  const bool pressed = model_.Buttons().pausePressed;
+  editor_->SetEditable(pressed || !model_.Buttons().startPressed, !pressed);
 }
 
 void TfmMain::HotKeyStartScript() {
-  btStart_->setChecked(!btStart_->isChecked());
+  SetStartPressed(!model_.Buttons().startPressed);
   btStartClick();
 }
 
 void TfmMain::HotKeyPauseScript() {
-  if (!sbPause_->isEnabled()) return;
-  sbPause_->setChecked(!sbPause_->isChecked());
+  if (!model_.Buttons().pauseEnabled) return;
+  SetPausePressed(!model_.Buttons().pausePressed);
   sbPauseClick();
 }
 
@@ -127,7 +131,7 @@ void TfmMain::HotKeyStartAllScript() {
     if (runner->ShownInEditor && slot == shownNumber_) {
       runner->StopRequested = false;
       runner->Paused = false;
-      btStart_->setChecked(true);
+      SetStartPressed(true);
       btStartClick();
     } else {
       StartInBackground(*runner);
@@ -140,7 +144,7 @@ void TfmMain::HotKeyStopAllScript() {
     TScanThread* runner = table_->At(slot);
     if (!runner) continue;
     if (runner->ShownInEditor && slot == shownNumber_) {
-      btStart_->setChecked(false);
+      SetStartPressed(false);
       btStartClick();
     } else {
       StopInBackground(*runner);
@@ -155,7 +159,7 @@ void TfmMain::HotKeyPauseAllScript() {
     if (!runner || !runner->Running || runner->Paused == pauseAllState_) continue;
     const bool shown = runner->ShownInEditor && slot == shownNumber_;
     if (shown) {
-      sbPause_->setChecked(pauseAllState_);
+      SetPausePressed(pauseAllState_);
       sbPauseClick();
     } else if (pauseAllState_) {
       runner->Paused = true;
@@ -180,7 +184,7 @@ void TfmMain::RunAtStartScripts() {
     TScanThread* runner = table_->At(slot);
     if (!startup_.runAtStart.test(static_cast<size_t>(slot)) || !runner) continue;
     if (slot == SelectedNumber()) {
-      btStart_->setChecked(true);
+      SetStartPressed(true);
       btStartClick();
     } else {
       StartInBackground(*runner);
@@ -193,7 +197,7 @@ void TfmMain::TabStartClick(int index) {
   TScanThread* runner = table_->At(number);
   if (!runner) return;
   if (index == tScript_->currentIndex() && !runner->Running) {
-    btStart_->setChecked(true);
+    SetStartPressed(true);
     btStartClick();
     return;
   }
@@ -214,7 +218,7 @@ void TfmMain::TabStopClick(int index) {
   TScanThread* runner = table_->At(number);
   if (!runner) return;
   if (index == tScript_->currentIndex()) {
-    btStart_->setChecked(false);
+    SetStartPressed(false);
     btStartClick();
   } else {
     StopInBackground(*runner);

@@ -35,13 +35,13 @@ bool TfmMain::LoadScriptFile(const std::string& name) {
   editor_->SetLines(*lines);
   const std::string stored = RelativeScriptName(programFolder_, name);
   runner->SetFileName(stored);
-  tabState(number).modified = false;
   editor_->SetModified(false);
-  if (!starting_) {
-    AddRecentFile(recentFiles_, programFolder_, stored);
-    RecentFilesChanged();
-  }
-  edPause_->setText(FromCp1251(LineDelayFromFileName(stored, defaultLineDelay())));
+  if (!starting_) AddToRecentFiles(stored);
+  const std::string delay = LineDelayFromFileName(stored, defaultLineDelay());
+  model_.ChangeSlot(number, [&](ScriptSlot& s) {
+    s.modified = false;
+    s.lineDelay = delay;
+  });
   UpdateDescription(index);
   features_.ScriptFileNamed(*this, number, stored);
   RepaintTabs();
@@ -68,8 +68,7 @@ void TfmMain::SaveScript(int index) {
     SaveScriptAs(index);
     return;
   }
-  AddRecentFile(recentFiles_, programFolder_, name);
-  RecentFilesChanged();
+  AddToRecentFiles(name);
   const std::filesystem::path path = ResolveScriptPath(programFolder_, name);
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
@@ -81,7 +80,7 @@ void TfmMain::SaveScript(int index) {
     return;
   }
   if (selected) editor_->SetModified(false);
-  tabState(number).modified = false;
+  model_.ChangeSlot(number, [&](ScriptSlot& s) { s.modified = false; });
   RepaintTabs();
 }
 
@@ -95,8 +94,7 @@ void TfmMain::SaveScriptAs(int index) {
   std::optional<std::string> path = AskFile(MessageCatalog::Text(420), true, runner->FileName());
   if (!path || path->empty()) return;
   runner->SetFileName(RelativeScriptName(programFolder_, *path));
-  AddRecentFile(recentFiles_, programFolder_, *path);
-  RecentFilesChanged();
+  AddToRecentFiles(*path);
   UpdateDescription(index);
   features_.ScriptFileNamed(*this, NumberAt(index), runner->FileName());
   SaveScript(index);
