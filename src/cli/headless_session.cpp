@@ -20,10 +20,10 @@
 #include "cli/console_host.h"
 #include "cli/headless_settings.h"
 #include "cli/script_source.h"
-#include "values/eval_word.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 #include "plugins/plugin_commands.h"
+#include "values/eval_word.h"
 
 namespace kestrix {
 
@@ -114,9 +114,8 @@ bool LoadExtraScripts(const CliOptions& options, RunnerTable& table, std::ostrea
 
 int Watch(const CliOptions& options, RunnerTable& table, Clock& clock, const ConsoleHost& host) {
   const uint64_t start = clock.NowMs();
-  const auto limit = options.timeoutSeconds
-                         ? static_cast<uint64_t>(*options.timeoutSeconds * 1000.0)
-                         : UINT64_MAX;
+  const auto limit =
+      options.timeoutSeconds ? static_cast<uint64_t>(*options.timeoutSeconds * 1000.0) : UINT64_MAX;
   for (;;) {
     RunState state = Observe(table);
     if (state == RunState::Done) return AnyErrorStop(table) ? kExitErrorStop : kExitDone;
@@ -129,9 +128,8 @@ int Watch(const CliOptions& options, RunnerTable& table, Clock& clock, const Con
 
 }  // namespace
 
-int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
-                RunnerServices& services, std::ostream& out, std::ostream& err,
-                const Settings* settings) {
+int RunHeadless(const CliOptions& options, platform::Desktop& desktop, RunnerServices& services,
+                std::ostream& out, std::ostream& err, const Settings* settings) {
   std::string error;
   auto lines = ReadScriptFile(options.scriptPath, error);
   if (!lines) {

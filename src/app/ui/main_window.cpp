@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include "app/ui/interface_call.h"
@@ -100,8 +101,9 @@ void TfmMain::FormCreate() {
   capturePreview_ = new CapturePreview(this);
   try {
     settings_.LoadSettings(*this);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // What was read so far stays; the rest keeps its defaults.
+    LogError(std::string("Settings: reading stopped: ") + error.what());
   }
   // The file (or, by default, the user's language) may have chosen another language.
   HeadVariablesGrid();
@@ -178,6 +180,11 @@ void TfmMain::AddToRecentFiles(const std::string& name) {
   std::vector<std::string> files = model_.RecentFiles();
   AddRecentFile(files, programFolder_, name);
   model_.SetRecentFiles(std::move(files));
+}
+
+// There is no log file yet: errors the window handles go to the standard error.
+void TfmMain::LogError(const std::string& text) const {
+  std::cerr << "kestrix: " << Cp1251ToUtf8(text) << '\n';
 }
 
 void TfmMain::ShowErrorBox(const std::string& text) {
@@ -321,8 +328,9 @@ void TfmMain::FormClose(bool withoutSaving) {
         if (runner->FileName().empty()) runner->SetFileName(AutosavedName(slot));
         SaveScript(TabIndexOf(slot));
       }
-    } catch (...) {
+    } catch (const std::exception& error) {
       // One script's failure does not keep the others from being saved.
+      LogError("Script " + std::to_string(slot) + " not saved on exit: " + error.what());
     }
     runner->StopRequested = true;
   }
@@ -338,7 +346,8 @@ void TfmMain::FormClose(bool withoutSaving) {
       settings_.WriteAboutShownVersion(*this, aboutShownVersion_);
       settings_.CloseFile(*this);
       if (model_.options().saveOnExit) settings_.SaveSettings(*this);
-    } catch (...) {
+    } catch (const std::exception& error) {
+      LogError(std::string("Settings not written on exit: ") + error.what());
       ShowErrorBox("Error on exit");
     }
   }

@@ -209,6 +209,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ReadClientPathFromRegistry();
   void LoadFilesToLoad();
   void ShowErrorBox(const std::string& text);
+  void LogError(const std::string& text) const;
   void ApplyLook();
   void FillVariablesGrid(TScanThread& runner);
   void HeadVariablesGrid();  // in the interface language
