@@ -83,6 +83,8 @@ void TfmMain::FormCreate() {
   environment_ = std::make_unique<RunnerEnvironment>(
       services_.MakeEnvironment(desktop_, *host_, model_.runOptions()));
   table_ = std::make_unique<RunnerTable>(*environment_);
+  run_ = std::make_unique<RunController>(model_, *table_, *editor_, *this,
+                                         static_cast<RunWindow&>(*this));
 
   // The form starts with one tab, "0", shown in the editor.
   tScript_->addTab("0");
@@ -266,8 +268,24 @@ int TfmMain::CaretLine() {
   return editor_->CaretLine();
 }
 
-bool TfmMain::EditorChangedWhilePaused() {
-  return editor_->ChangeCount() != pauseChangeMark_;
+int TfmMain::CurrentIndex() const {
+  return tScript_->currentIndex();
+}
+
+void TfmMain::SaveBeforeRun(int number) {
+  TScanThread* runner = table_->At(number);
+  if (!runner || !model_.options().saveScriptsOnRun) return;
+  if (!tabState(number).modified && !editor_->Modified()) return;
+  if (runner->FileName().empty()) runner->SetFileName(AutosavedName(number));
+  SaveScript(tScript_->currentIndex());
+}
+
+void TfmMain::ResetGauge() {
+  gScript_->setValue(0);
+}
+
+void TfmMain::FocusEditor() {
+  if (isVisible() && editor_->widget()->isVisible()) editor_->widget()->setFocus();
 }
 
 void TfmMain::LoadControlsFrom(TScanThread& runner) {

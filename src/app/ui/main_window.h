@@ -26,6 +26,7 @@
 #include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
+#include "app/ui/run_controller.h"
 #include "app/ui/script_editor.h"
 #include "app/ui/script_tab_bar.h"
 #include "app/ui/settings_binding.h"
@@ -46,7 +47,7 @@ struct BoxRequest {
 // Per script, what the window keeps: the model's slot.
 using TabState = ScriptSlot;
 
-class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
+class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps, private RunWindow {
  public:
   static constexpr int kVersionNumber = 23600;  // "2.36" without the point, times 100
   static constexpr const char* kErrorCaption = "Kestrix Error Message";
@@ -75,18 +76,19 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   // Program entry's steps after the window exists: focus, the About box once per version.
   void AfterCreate();
 
-  // Run control.
-  void btStartClick();
-  void sbPauseClick();
-  void HotKeyStartScript();
-  void HotKeyPauseScript();
-  void HotKeyStartAllScript();
-  void HotKeyStopAllScript();
-  void HotKeyPauseAllScript();
-  void miPauseAllScriptClick();
-  void RunAtStartScripts();
-  void TabStartClick(int index);
-  void TabStopClick(int index);
+  // Run control, which the run controller owns.
+  RunController& runControl() { return *run_; }
+  void btStartClick() { run_->StartClicked(); }
+  void sbPauseClick() { run_->PauseClicked(); }
+  void HotKeyStartScript() { run_->HotKeyStartScript(); }
+  void HotKeyPauseScript() { run_->HotKeyPauseScript(); }
+  void HotKeyStartAllScript() { run_->HotKeyStartAllScript(); }
+  void HotKeyStopAllScript() { run_->HotKeyStopAllScript(); }
+  void HotKeyPauseAllScript() { run_->HotKeyPauseAllScript(); }
+  void miPauseAllScriptClick() { run_->PauseAllScripts(); }
+  void RunAtStartScripts() { run_->RunAtStartScripts(startup_); }
+  void TabStartClick(int index) { run_->TabStartClick(index); }
+  void TabStopClick(int index) { run_->TabStopClick(index); }
 
   // Tabs and files.
   void bAddClick();
@@ -132,7 +134,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   const std::vector<std::string>& recentFiles() const { return model_.RecentFiles(); }
   std::vector<std::string>& scriptTemplate() { return scriptTemplate_; }
   std::string defaultLineDelay() const { return model_.DefaultLineDelay(); }  // eScriptDelayDef
-  int SelectedNumber() const;
+  int SelectedNumber() const override;
   std::vector<int> TabNumbers() const;
   ScriptEditor& editor() { return *editor_; }
   QtRunnerHost& host() { return *host_; }
@@ -150,7 +152,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   bool StepByStep() override { return ShownSlot().stepMode; }
   bool LoggingCommands() override { return ShownSlot().logCommands; }
   int CaretLine() override;
-  bool EditorChangedWhilePaused() override;
+  bool EditorChangedWhilePaused() override { return run_->EditorChangedWhilePaused(); }
   void SetStartPressed(bool pressed) override;
   void SetPauseEnabled(bool enabled) override;
   void SetPausePressed(bool pressed) override;
@@ -210,14 +212,16 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void LoadFilesToLoad();
   void ShowErrorBox(const std::string& text);
   void LogError(const std::string& text) const;
-  void ApplyLook();
   void FillVariablesGrid(TScanThread& runner);
   void HeadVariablesGrid();  // in the interface language
   void SetGridRow(int row, const std::string& name, const std::string& value);
-  TScanThread& CreateRunner(int slot);
-  void StartInBackground(TScanThread& runner);
-  void StopInBackground(TScanThread& runner);
-  void WaitUntilSuspended(TScanThread& runner);
+  // RunWindow.
+  TScanThread& CreateRunner(int slot) override;
+  int ShownNumber() const override { return shownNumber_; }
+  int CurrentIndex() const override;
+  void SaveBeforeRun(int number) override;
+  void ResetGauge() override;
+  void FocusEditor() override;
   void EndRunnerProcessingEvents(int slot);
   void SelectTab(int index);
   void OnTabChanged(int index);
@@ -225,11 +229,11 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ShowTab(int number);
   void mmScriptOnChange();
   void UpdateDescription(int index);
-  void RepaintTabs();
+  void RepaintTabs() override;
   QString RunningCaption() const;
   std::string RunningTip() const;
   int TabIndexOf(int number) const;
-  int NumberAt(int index) const;
+  int NumberAt(int index) const override;
   std::optional<std::string> AskFile(const std::string& title, bool save,
                                      const std::string& suggested = "");
   std::string AutosavedName(int number) const;
@@ -252,15 +256,13 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   std::string settingsPath_;
   bool settingsLoaded_ = false;
   bool minimizedStart_ = false;
-  bool pauseAllState_ = false;  // PauseAllState
   bool starting_ = true;
   bool closed_ = false;
   int aboutShownVersion_ = 0;
   platform::Hwnd mainWorkWindow_ = 0;  // MainWorkWindow
   platform::ProcessRef mainWorkProcess_;
   std::vector<std::string> scriptTemplate_;
-  int shownNumber_ = -1;          // the script in the editor
-  uint64_t pauseChangeMark_ = 0;  // the editor's change count when the shown script paused
+  int shownNumber_ = -1;  // the script in the editor
   std::array<bool, RunnerTable::kSlots> cachedPaused_{};
   std::array<bool, RunnerTable::kSlots> cachedRunning_{};
   std::vector<std::function<void()>> openBoxClosers_;
@@ -293,6 +295,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QToolButton* SpeedButton3_ = nullptr;  // "F": shows and hides the capture preview
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
   std::unique_ptr<SettingsBinding> binding_;
+  std::unique_ptr<RunController> run_;
 };
 
 }  // namespace kestrix::ui

@@ -63,37 +63,24 @@ void TfmMain::StepShowWaitPanel(TScanThread& runner) {
 void TfmMain::StepRefreshRunButtons(TScanThread& runner) {
   if (runner.ShownInEditor && NumberAt(tScript_->currentIndex()) == shownNumber_ &&
       table_->At(shownNumber_) == &runner) {
-    ApplyLook();
+    run_->ApplyLook();
   }
 }
 
 void TfmMain::StepPressPause(TScanThread& runner) {
-  if (!runner.ShownInEditor || !model_.Buttons().pauseEnabled) return;
-  SetPausePressed(true);
-  pauseChangeMark_ = editor_->ChangeCount();
-  ApplyLook();
+  run_->ShowPausePressed(runner);
 }
 
 void TfmMain::StepReleasePause(TScanThread& runner) {
-  if (!runner.ShownInEditor) return;
-  SetPausePressed(false);
-  ApplyLook();
+  run_->ShowPauseReleased(runner);
 }
 
 void TfmMain::StepShowStopped(TScanThread& runner) {
-  if (!runner.ShownInEditor) return;
-  SetStartPressed(false);
-  SetPausePressed(false);
-  SetPauseEnabled(false);
-  editor_->SetEditable(true, false);
+  run_->ShowStopped(runner);
 }
 
 void TfmMain::StepShowStarted(TScanThread& runner) {
-  if (!runner.ShownInEditor) return;
-  SetStartPressed(true);
-  SetPausePressed(false);
-  SetPauseEnabled(true);
-  editor_->SetEditable(false, true);
+  run_->ShowStarted(runner);
 }
 
 void TfmMain::StepWriteLogLine(TScanThread&, const std::string&, const std::string&) {

@@ -83,7 +83,7 @@ void TfmMain::ShowTab(int number) {
   if (!runner) return;
   shownNumber_ = number;
   binding_->ShowSlot();
-  ApplyLook();
+  run_->ApplyLook();
   const auto lines = runner->LinesSnapshot();
   editor_->SetLines(*lines);
   SetGaugeMaximum(static_cast<int>(lines->size()));
@@ -100,7 +100,7 @@ void TfmMain::ShowTab(int number) {
   LoadControlsFrom(*runner);
   FillVariablesGrid(*runner);
   runner->ShownInEditor = true;
-  pauseChangeMark_ = editor_->ChangeCount();
+  run_->MarkEditorUnchanged();
   pPos_->setText(QString::number(editor_->CaretLine()));
   sbWorkwindowHandle_->setText(QString::number(runner->WorkWindow.load()));
   lWinList_->setText(FromCp1251(state.winListLabel));
@@ -215,7 +215,7 @@ void TfmMain::ClearScript(int index) {
       SetStartPressed(false);
       btStartClick();
     } else {
-      StopInBackground(*runner);
+      run_->StopInBackground(*runner);
     }
   }
   if (selected) editor_->Clear();
