@@ -85,6 +85,8 @@ void TfmMain::FormCreate() {
   table_ = std::make_unique<RunnerTable>(*environment_);
   run_ = std::make_unique<RunController>(model_, *table_, *editor_, *this,
                                          static_cast<RunWindow&>(*this));
+  files_ = std::make_unique<ScriptFileController>(model_, *table_, *editor_,
+                                                  static_cast<FileWindow&>(*this), programFolder_);
 
   // The form starts with one tab, "0", shown in the editor.
   tScript_->addTab("0");
@@ -178,10 +180,12 @@ void TfmMain::ChangeShownSlot(const std::function<void(ScriptSlot&)>& change) {
   if (shownNumber_ >= 0) model_.ChangeSlot(shownNumber_, change);
 }
 
-void TfmMain::AddToRecentFiles(const std::string& name) {
-  std::vector<std::string> files = model_.RecentFiles();
-  AddRecentFile(files, programFolder_, name);
-  model_.SetRecentFiles(std::move(files));
+void TfmMain::FileNamed(int index) {
+  UpdateDescription(index);
+  const int number = NumberAt(index);
+  if (TScanThread* runner = table_->At(number)) {
+    features_.ScriptFileNamed(*this, number, runner->FileName());
+  }
 }
 
 // There is no log file yet: errors the window handles go to the standard error.

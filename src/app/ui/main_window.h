@@ -28,6 +28,7 @@
 #include "app/ui/qt_host.h"
 #include "app/ui/run_controller.h"
 #include "app/ui/script_editor.h"
+#include "app/ui/script_file_controller.h"
 #include "app/ui/script_tab_bar.h"
 #include "app/ui/settings_binding.h"
 #include "app/ui/startup_hooks.h"
@@ -47,7 +48,11 @@ struct BoxRequest {
 // Per script, what the window keeps: the model's slot.
 using TabState = ScriptSlot;
 
-class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps, private RunWindow {
+class TfmMain : public QMainWindow,
+                public MainControls,
+                public InterfaceSteps,
+                private RunWindow,
+                private FileWindow {
  public:
   static constexpr int kVersionNumber = 23600;  // "2.36" without the point, times 100
   static constexpr const char* kErrorCaption = "Kestrix Error Message";
@@ -98,12 +103,13 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps, 
   bool RenumberTab(int index, int number);  // bTagRenameOkClick
   void miNewClick();
   void ClearScript(int index);
-  bool LoadScriptFile(const std::string& name);
-  void btLoadClick();
-  void miSaveClick();
-  void SaveScript(int index);
-  void btSaveClick();
-  void SaveScriptAs(int index);
+  // Script files, which the file controller owns.
+  bool LoadScriptFile(const std::string& name) { return files_->Load(name); }
+  void btLoadClick() { files_->LoadAsked(); }
+  void miSaveClick() { files_->Save(CurrentIndex()); }
+  void SaveScript(int index) { files_->Save(index); }
+  void btSaveClick() { files_->SaveAs(CurrentIndex()); }
+  void SaveScriptAs(int index) { files_->SaveAs(index); }
   void miProcOpenClick();
   void ShowProcedureTab();
   void miSaveScriptTemplateClick();
@@ -204,13 +210,15 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps, 
   // The model's slot of the script shown (the default slot before any is shown).
   const ScriptSlot& ShownSlot() const;
   void ChangeShownSlot(const std::function<void(ScriptSlot&)>& change);
-  void AddToRecentFiles(const std::string& name);
   void BuildControls();
   void BuildMenus();
   void ApplyCommandLine();
   void ReadClientPathFromRegistry();
   void LoadFilesToLoad();
-  void ShowErrorBox(const std::string& text);
+  // FileWindow.
+  void ShowErrorBox(const std::string& text) override;
+  bool Starting() const override { return starting_; }
+  void FileNamed(int index) override;
   void LogError(const std::string& text) const;
   void FillVariablesGrid(TScanThread& runner);
   void HeadVariablesGrid();  // in the interface language
@@ -235,7 +243,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps, 
   int TabIndexOf(int number) const;
   int NumberAt(int index) const override;
   std::optional<std::string> AskFile(const std::string& title, bool save,
-                                     const std::string& suggested = "");
+                                     const std::string& suggested) override;
   std::string AutosavedName(int number) const;
 
   platform::Desktop& desktop_;
@@ -296,6 +304,7 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps, 
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
   std::unique_ptr<SettingsBinding> binding_;
   std::unique_ptr<RunController> run_;
+  std::unique_ptr<ScriptFileController> files_;
 };
 
 }  // namespace kestrix::ui

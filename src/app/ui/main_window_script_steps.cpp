@@ -57,4 +57,9 @@ void TfmMain::StepCloseMainWindow() {
   later->start(0);
 }
 
+void TfmMain::miSaveScriptTemplateClick() {
+  scriptTemplate_ = editor_->Lines();
+  settings_.WriteScriptTemplate(*this);
+}
+
 }  // namespace kestrix::ui

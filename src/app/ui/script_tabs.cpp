@@ -333,7 +333,7 @@ void TfmMain::ShowProcedureTab() {
 
 void TfmMain::miProcOpenClick() {
   ShowProcedureTab();
-  if (auto path = AskFile(MessageCatalog::Text(431), false)) LoadScriptFile(*path);
+  if (auto path = AskFile(MessageCatalog::Text(431), false, "")) LoadScriptFile(*path);
 }
 
 }  // namespace kestrix::ui
