@@ -32,6 +32,7 @@ add_library(kestrix_platform_posix src/platform/win32/host/named_file_lock.cpp
 target_link_libraries(kestrix_platform_posix PUBLIC kestrix_platform)
 add_subdirectory(src/platform/sim)
 
+add_subdirectory(src/client)
 add_subdirectory(src/window)
 add_subdirectory(src/engine)
 add_subdirectory(src/values)

@@ -1,6 +1,6 @@
 #include "engine/runner_table.h"
 
-#include "window/game_client.h"
+#include "client/game_client.h"
 
 namespace kestrix {
 

@@ -24,9 +24,9 @@
 #include "app/ui/text_convert.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
+#include "client/game_client.h"
 #include "engine/thread_priority.h"
 #include "input/keyboard_layouts.h"
-#include "window/game_client.h"
 
 namespace kestrix::ui {
 
