@@ -30,6 +30,7 @@ add_subdirectory(src/platform/win32)
 add_library(kestrix_platform_posix src/platform/win32/host/named_file_lock.cpp
                                    src/platform/win32/host/process_start.cpp)
 target_link_libraries(kestrix_platform_posix PUBLIC kestrix_platform)
+add_subdirectory(src/platform/picture)
 add_subdirectory(src/platform/sim)
 
 add_subdirectory(src/client)
