@@ -19,7 +19,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/trace_writer.h"
 #ifdef KESTRIX_HAVE_X11
-#include "platform/posix/linux_processes.h"
+#include "platform/host/posix/linux_processes.h"
 #include "platform/x11/x11_backend.h"
 #endif
 #ifdef KESTRIX_HAVE_WIN32

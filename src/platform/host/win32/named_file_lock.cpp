@@ -2,7 +2,7 @@
 // simulated desktop: an exclusive byte-range lock (LockFileEx) on a file in the user's
 // temporary folder. Windows drops the lock when the file's handle is closed, so a holder
 // that dies frees it, as flock does on Linux.
-#include "platform/posix/named_file_lock.h"
+#include "platform/host/named_file_lock.h"
 
 #include <io.h>
 

@@ -3,7 +3,7 @@
 // the system's ANSI code page), and the starter keeps each child's process handle until
 // the starter ends, so a child's pid cannot be reused while it may still be asked for.
 
-#include "platform/posix/process_start.h"
+#include "platform/host/process_start.h"
 
 #include <filesystem>
 #include <system_error>
