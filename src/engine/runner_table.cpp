@@ -147,9 +147,7 @@ void StopRunner(TScanThread& runner, RunView& view) {
   StopRunnerLocked(runner, view);
 }
 
-void PauseRunner(TScanThread& runner) {
-  runner.Paused = true;
-}
+void PauseRunner(TScanThread& runner) { runner.Paused = true; }
 
 void ReleasePauseRunner(TScanThread& runner, ResumeRequest request, RunView& view) {
   runner.Paused = false;

@@ -25,8 +25,8 @@ class RunView {
   virtual void SetPauseEnabled(bool enabled) = 0;  // sbPause
   virtual void SetPausePressed(bool pressed) = 0;
   virtual void SetEditorEditable(bool editable) = 0;
-  virtual void ResetVariablesGrid() = 0;                   // sgVar to one row
-  virtual void SetGaugeMaximum(int lines) = 0;             // gScript
+  virtual void ResetVariablesGrid() = 0;   // sgVar to one row
+  virtual void SetGaugeMaximum(int lines) = 0;  // gScript
   virtual void LoadControlsFrom(TScanThread& runner) = 0;  // edPause, cbDebug, cbLoggingCommands
   // Processes the interface's pending events while it waits for a runner.
   virtual void ProcessEvents() = 0;
@@ -90,7 +90,9 @@ class RunnerTable {
   static constexpr int kSlots = 100;
   static constexpr int kProcedureSlot = 99;
 
-  explicit RunnerTable(RunnerEnvironment& environment) : env_(environment) { env_.runners = this; }
+  explicit RunnerTable(RunnerEnvironment& environment) : env_(environment) {
+    env_.runners = this;
+  }
   ~RunnerTable() { ShutdownAll(); }
   RunnerTable(const RunnerTable&) = delete;
   RunnerTable& operator=(const RunnerTable&) = delete;
