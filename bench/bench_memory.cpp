@@ -17,7 +17,7 @@
 #include "inspect/memory/memory_access.h"
 #include "inspect/memory/memory_commands.h"
 #include "memory_child.h"
-#include "platform/posix/process_memory.h"
+#include "platform/host/posix/process_memory.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 #include "posix_memory_desktop.h"

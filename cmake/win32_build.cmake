@@ -27,11 +27,14 @@ add_subdirectory(src/platform/win32)
 
 # The host pieces the simulated desktop shares (named locks, real child programs), in
 # their Windows forms, under the same interface as the Linux ones.
-add_library(kestrix_platform_posix src/platform/win32/host/named_file_lock.cpp
-                                   src/platform/win32/host/process_start.cpp)
-target_link_libraries(kestrix_platform_posix PUBLIC kestrix_platform)
+add_library(kestrix_platform_host src/platform/host/win32/named_file_lock.cpp
+                                  src/platform/host/win32/process_start.cpp)
+target_link_libraries(kestrix_platform_host PUBLIC kestrix_platform)
+add_library(kestrix_platform_posix ALIAS kestrix_platform_host)
+add_subdirectory(src/platform/picture)
 add_subdirectory(src/platform/sim)
 
+add_subdirectory(src/client)
 add_subdirectory(src/window)
 add_subdirectory(src/engine)
 add_subdirectory(src/values)

@@ -79,7 +79,7 @@ kestrix_test(kestrix_app_tests
 
 # The Windows forms of the simulated desktop's lock and program starter.
 kestrix_test(kestrix_host_pieces_tests SOURCES ${t}/platform/win32/host_pieces_test.cpp
-  LIBS kestrix_platform_posix)
+  LIBS kestrix_platform_host)
 
 # The plug-in tests load their test plug-in DLLs through the real loader.
 add_subdirectory(${t}/plugins ${CMAKE_BINARY_DIR}/tests/plugins)

@@ -80,6 +80,7 @@ void CollectRunSettings(const RunnerOptions& options, const MouseOptions& mouse,
   s.pauseSOnClientClose = options.pauseOnClientClose;
   s.mouseClickDelay = options.mouseClicksDelay;
   s.sendExDelayDef = options.sendExDelayDefault;
+  s.scriptDelayDef = options.LineDelayText();
   s.pauseNil = options.EmptyLineDelayText();
   settings.loggingErrors.clrinvalid = options.logColourErrors;
   settings.loggingErrors.fileOpError = options.logFileOperations;

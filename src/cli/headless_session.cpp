@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/app_model.h"
 #include "base/cp1251.h"
 #include "base/executable_path.h"
 #include "base/file_replace.h"
@@ -19,10 +20,10 @@
 #include "cli/console_host.h"
 #include "cli/headless_settings.h"
 #include "cli/script_source.h"
-#include "values/eval_word.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 #include "plugins/plugin_commands.h"
+#include "values/eval_word.h"
 
 namespace kestrix {
 
@@ -54,6 +55,19 @@ void ApplyOutput(const std::string& output, RunnerOptions& options) {
                                       : MessageOutput::Devnull;
   options.toLog = output != "none";
 }
+
+// Nothing to show without a window.
+class NoRunView final : public RunView {
+ public:
+  void SetStartPressed(bool) override {}
+  void SetPauseEnabled(bool) override {}
+  void SetPausePressed(bool) override {}
+  void SetEditorEditable(bool) override {}
+  void ResetVariablesGrid() override {}
+  void SetGaugeMaximum(int) override {}
+  void LoadControlsFrom(TScanThread&) override {}
+  void ProcessEvents() override {}
+};
 
 enum class RunState { Going, Done, AllPaused };
 
@@ -100,9 +114,8 @@ bool LoadExtraScripts(const CliOptions& options, RunnerTable& table, std::ostrea
 
 int Watch(const CliOptions& options, RunnerTable& table, Clock& clock, const ConsoleHost& host) {
   const uint64_t start = clock.NowMs();
-  const auto limit = options.timeoutSeconds
-                         ? static_cast<uint64_t>(*options.timeoutSeconds * 1000.0)
-                         : UINT64_MAX;
+  const auto limit =
+      options.timeoutSeconds ? static_cast<uint64_t>(*options.timeoutSeconds * 1000.0) : UINT64_MAX;
   for (;;) {
     RunState state = Observe(table);
     if (state == RunState::Done) return AnyErrorStop(table) ? kExitErrorStop : kExitDone;
@@ -115,22 +128,22 @@ int Watch(const CliOptions& options, RunnerTable& table, Clock& clock, const Con
 
 }  // namespace
 
-int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
-                RunnerServices& services, std::ostream& out, std::ostream& err,
-                const Settings* settings) {
+int RunHeadless(const CliOptions& options, platform::Desktop& desktop, RunnerServices& services,
+                std::ostream& out, std::ostream& err, const Settings* settings) {
   std::string error;
   auto lines = ReadScriptFile(options.scriptPath, error);
   if (!lines) {
     err << "kestrix-run: cannot read script file " << options.scriptPath << ": " << error << '\n';
     return kExitUsage;
   }
-  RunnerOptions runnerOptions;
-  if (settings) ApplySettingsToRun(*settings, runnerOptions, services.mouse);
+  // The same model as the window's: the settings first, the command line's options over them.
+  AppModel model;
+  RunnerOptions& runnerOptions = model.runOptions();
+  if (settings) model.ApplySettings(*settings, services.mouse);
   if (!settings || options.outputGiven) ApplyOutput(options.output, runnerOptions);
   runnerOptions.decimalSeparator = UserDecimalSeparator();
   if (options.emptyLineDelay) runnerOptions.SetEmptyLineDelayText(*options.emptyLineDelay);
-  std::string lineDelay = options.lineDelay.value_or(runnerOptions.LineDelayText());
-  runnerOptions.SetLineDelayText(lineDelay);
+  if (options.lineDelay) model.SetDefaultLineDelay(*options.lineDelay);
   runnerOptions.SetExecutablePath(ProgramExecutablePath());
 
   // Prompts are answered from standard input, read only once a prompt asks.
@@ -141,8 +154,8 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   RunnerTable table(environment);
   if (!LoadExtraScripts(options, table, err)) return kExitUsage;
 
-  NoWindowControls controls(std::move(*lines), lineDelay);
   table.Create(0).SetFileName(Utf8ToCp1251(options.scriptPath));
+  model.ResetSlot(0, model.DefaultLineDelay());
   // The plug-ins of the folder --plugins names (none without it), loaded before the first
   // line runs and released once every runner has ended. There is no window to hand them.
   plugins::LoadSetup pluginSetup = plugins::ProgramLoadSetup(table, runnerOptions, 0);
@@ -153,7 +166,8 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop,
   services.plugins.LoadPlugins(pluginSetup);
   int code = kExitDone;
   // An empty script runs nothing.
-  if (StartRunner(table, 0, controls)) {
+  NoRunView view;
+  if (StartRunner(table, 0, model.StartRequest(0, std::move(*lines)), view)) {
     code = Watch(options, table, SystemClock(), host);
     if (code == kExitTimeout) err << "kestrix-run: timed out, scripts stopped\n";
   }

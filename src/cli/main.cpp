@@ -14,12 +14,12 @@
 #include "cli/headless_session.h"
 #include "cli/headless_settings.h"
 #include "cli/program_arguments.h"
+#include "client/game_client.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/trace_writer.h"
-#include "window/game_client.h"
 #ifdef KESTRIX_HAVE_X11
-#include "platform/posix/linux_processes.h"
+#include "platform/host/posix/linux_processes.h"
 #include "platform/x11/x11_backend.h"
 #endif
 #ifdef KESTRIX_HAVE_WIN32
@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
       return kestrix::kExitUsage;
     }
     if (options->language.empty()) {
-      options->language = kestrix::LanguageCodeFromSettings(settings->kestrix.language,
-                                                            kestrix::UserLocaleName());
+      options->language =
+          kestrix::LanguageCodeFromSettings(settings->kestrix.language, kestrix::UserLocaleName());
     }
   }
   if (!options->tracePath.empty() && options->desktop != "sim" && !options->desktop.empty()) {

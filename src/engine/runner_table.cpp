@@ -1,6 +1,6 @@
 #include "engine/runner_table.h"
 
-#include "window/game_client.h"
+#include "client/game_client.h"
 
 namespace kestrix {
 
@@ -72,36 +72,36 @@ namespace {
 
 // A paused script is first stopped, so that the start begins afresh. StopRequested is
 // set before the resume, so the runner cannot run on with its old variables.
-void StopPausedRunner(TScanThread& runner, MainControls& controls) {
+void StopPausedRunner(TScanThread& runner, RunView& view) {
   runner.Paused = false;
-  controls.SetPausePressed(false);
+  view.SetPausePressed(false);
   runner.Running = false;
   runner.StopRequested = true;
   uint64_t entered = runner.suspension().WaitsEntered();
   runner.Resume();
   runner.suspension().AwaitSuspension(
-      entered, [&] { controls.ProcessEvents(); }, [&] { return !runner.Ended(); });
+      entered, [&] { view.ProcessEvents(); }, [&] { return !runner.Ended(); });
 }
 
-void StopRunnerLocked(TScanThread& runner, MainControls& controls) {
+void StopRunnerLocked(TScanThread& runner, RunView& view) {
   runner.StopRequested = true;
   runner.Running = false;
   if (runner.Paused || runner.suspension().Where() == SuspendPoint::Prompt) {
     runner.Paused = false;
-    controls.SetPausePressed(false);
+    view.SetPausePressed(false);
     runner.Resume();
   }
-  controls.SetEditorEditable(true);
+  view.SetEditorEditable(true);
 }
 
 // The interface thread keeps processing its events while a script holds the slot: the
 // script may be waiting for an interface step.
-std::unique_lock<std::mutex> LockSlotForWindow(const RunnerTable& table, int slot,
-                                               MainControls& controls, Clock& clock) {
+std::unique_lock<std::mutex> LockSlotForWindow(const RunnerTable& table, int slot, RunView& view,
+                                               Clock& clock) {
   return LockSlot(
       table, slot,
       [&] {
-        controls.ProcessEvents();
+        view.ProcessEvents();
         clock.SleepMs(1);
       },
       [] { return false; });
@@ -109,61 +109,73 @@ std::unique_lock<std::mutex> LockSlotForWindow(const RunnerTable& table, int slo
 
 }  // namespace
 
-bool StartRunner(RunnerTable& table, int slot, MainControls& controls) {
+bool StartRunner(RunnerTable& table, int slot, RunRequest request, RunView& view) {
   std::lock_guard lock(table.StartStopLock());
-  std::unique_lock slotLock = LockSlotForWindow(table, slot, controls, table.env().desktop.clock());
+  std::unique_lock slotLock = LockSlotForWindow(table, slot, view, table.env().desktop.clock());
   TScanThread& runner = table.Create(slot);
-  if (runner.Paused) StopPausedRunner(runner, controls);
-  controls.SetPauseEnabled(true);
-  controls.ResetVariablesGrid();
+  if (runner.Paused) StopPausedRunner(runner, view);
+  view.SetPauseEnabled(true);
+  view.ResetVariablesGrid();
   if (runner.WorkWindow == 0) BindToGameClient(runner);
-  std::vector<std::string> lines = controls.EditorLines();
+  std::vector<std::string>& lines = request.lines;
   if (lines.empty()) {
-    controls.SetStartPressed(false);
-    StopRunnerLocked(runner, controls);
+    view.SetStartPressed(false);
+    StopRunnerLocked(runner, view);
     return false;
   }
-  controls.SetGaugeMaximum(static_cast<int>(lines.size()));
+  view.SetGaugeMaximum(static_cast<int>(lines.size()));
   runner.SetLines(std::move(lines));
-  runner.LineDelay.Set(controls.PauseText());
+  runner.LineDelay.Set(std::move(request.lineDelay));
   runner.ClearEndedWithError();
   runner.Running = true;
   runner.ShownInEditor = true;
-  runner.StepMode = controls.StepByStep();
+  runner.StepMode = request.stepMode;
   if (runner.StepMode) {
     runner.Paused = true;
-    controls.SetPausePressed(true);
+    view.SetPausePressed(true);
   }
   runner.StopRequested = false;
   runner.Resume();
   return true;
 }
 
-void StopRunner(TScanThread& runner, MainControls& controls) {
+void StopRunner(TScanThread& runner, RunView& view) {
   const RunnerTable* table = runner.env().runners;
   int slot = table ? table->SlotOf(runner) : -1;
   std::unique_lock<std::mutex> slotLock;
-  if (slot >= 0) slotLock = LockSlotForWindow(*table, slot, controls, runner.env().desktop.clock());
-  StopRunnerLocked(runner, controls);
+  if (slot >= 0) slotLock = LockSlotForWindow(*table, slot, view, runner.env().desktop.clock());
+  StopRunnerLocked(runner, view);
 }
 
 void PauseRunner(TScanThread& runner) { runner.Paused = true; }
 
-void ReleasePauseRunner(TScanThread& runner, MainControls& controls) {
+void ReleasePauseRunner(TScanThread& runner, ResumeRequest request, RunView& view) {
   runner.Paused = false;
-  if (!runner.LineDelaySetByScript) runner.LineDelay.Set(controls.PauseText());
-  if (controls.StepByStep() && !runner.StopRequested) {
+  if (!runner.LineDelaySetByScript) runner.LineDelay.Set(std::move(request.lineDelay));
+  if (request.stepMode && !runner.StopRequested) {
     runner.Paused = true;
-    controls.SetPausePressed(true);
+    view.SetPausePressed(true);
   }
-  if (controls.EditorChangedWhilePaused()) runner.SetLines(controls.EditorLines());
-  runner.LineIndex = controls.CaretLine();
+  if (request.editedLines) runner.SetLines(std::move(*request.editedLines));
+  runner.LineIndex = request.line;
   runner.Resume();
 }
 
-void SelectTabRunner(TScanThread& runner, MainControls& controls) {
+bool StartRunner(RunnerTable& table, int slot, MainControls& controls) {
+  return StartRunner(
+      table, slot, RunRequest{controls.EditorLines(), controls.PauseText(), controls.StepByStep()},
+      controls);
+}
+
+void ReleasePauseRunner(TScanThread& runner, MainControls& controls) {
+  ResumeRequest request{controls.PauseText(), controls.StepByStep(), controls.CaretLine(), {}};
+  if (controls.EditorChangedWhilePaused()) request.editedLines = controls.EditorLines();
+  ReleasePauseRunner(runner, std::move(request), controls);
+}
+
+void SelectTabRunner(TScanThread& runner, RunView& view) {
   runner.ShownInEditor = true;
-  controls.LoadControlsFrom(runner);
+  view.LoadControlsFrom(runner);
   runner.Resume();
 }
 

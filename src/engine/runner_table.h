@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,11 @@
 
 namespace kestrix {
 
-class MainControls {
+// What the run operations show: the run buttons, the editor's state, the variables
+// grid and the gauge, and the events the interface processes while it waits.
+class RunView {
  public:
-  virtual ~MainControls() = default;
-  virtual std::vector<std::string> EditorLines() = 0;
-  virtual std::string PauseText() = 0;  // edPause
-  virtual bool StepByStep() = 0;        // cbDebug
-  virtual bool LoggingCommands() = 0;   // cbLoggingCommands
-  virtual int CaretLine() = 0;          // 0-based
-  virtual bool EditorChangedWhilePaused() = 0;
+  virtual ~RunView() = default;
   virtual void SetStartPressed(bool pressed) = 0;  // btStart
   virtual void SetPauseEnabled(bool enabled) = 0;  // sbPause
   virtual void SetPausePressed(bool pressed) = 0;
@@ -33,6 +30,34 @@ class MainControls {
   virtual void LoadControlsFrom(TScanThread& runner) = 0;  // edPause, cbDebug, cbLoggingCommands
   // Processes the interface's pending events while it waits for a runner.
   virtual void ProcessEvents() = 0;
+};
+
+// A view that also answers what a start and a resume take (the editor's lines, the
+// pause field, step mode), for callers that keep those in controls.
+class MainControls : public RunView {
+ public:
+  virtual std::vector<std::string> EditorLines() = 0;
+  virtual std::string PauseText() = 0;  // edPause
+  virtual bool StepByStep() = 0;        // cbDebug
+  virtual bool LoggingCommands() = 0;   // cbLoggingCommands
+  virtual int CaretLine() = 0;          // 0-based
+  virtual bool EditorChangedWhilePaused() = 0;
+};
+
+// What a start of a script takes.
+struct RunRequest {
+  std::vector<std::string> lines;
+  std::string lineDelay;
+  bool stepMode = false;
+};
+
+// What the release of a pause takes: the delay (unless the script set its own), step
+// mode, the line to go on at, and the edited lines when the script was edited meanwhile.
+struct ResumeRequest {
+  std::string lineDelay;
+  bool stepMode = false;
+  int line = 0;
+  std::optional<std::vector<std::string>> editedLines;
 };
 
 // The controls of a run without a window: the editor holds a fixed script, the pause
@@ -106,12 +131,15 @@ std::unique_lock<std::mutex> LockSlot(const RunnerTable& table, int slot,
 
 // Start of the script shown in the editor (btStart pressed). Binds an unbound runner to
 // the game client's window. Returns false when there was nothing to start.
+bool StartRunner(RunnerTable& table, int slot, RunRequest request, RunView& view);
+// The same with the request read from the controls.
 bool StartRunner(RunnerTable& table, int slot, MainControls& controls);
 // Stop (btStart released, or stop_script).
-void StopRunner(TScanThread& runner, MainControls& controls);
+void StopRunner(TScanThread& runner, RunView& view);
 void PauseRunner(TScanThread& runner);
+void ReleasePauseRunner(TScanThread& runner, ResumeRequest request, RunView& view);
 void ReleasePauseRunner(TScanThread& runner, MainControls& controls);
-void SelectTabRunner(TScanThread& runner, MainControls& controls);
+void SelectTabRunner(TScanThread& runner, RunView& view);
 // Ends the runner's thread; the runner may be freed afterwards.
 void ShutdownRunner(TScanThread& runner);
 // Binds the runner to the top-level game-client window and opens its process.

@@ -10,13 +10,13 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "client/game_client.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/message_commands.h"
 #include "engine/options.h"
 #include "engine/stores.h"
 #include "engine/thread_priority.h"
-#include "window/game_client.h"
 
 namespace kestrix {
 

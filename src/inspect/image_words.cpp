@@ -14,9 +14,9 @@
 #include "inspect/capture.h"
 #include "inspect/image_search.h"
 #include "inspect/inspect_words.h"
-#include "inspect/picture_files.h"
 #include "inspect/picture_points.h"
 #include "inspect/search_request.h"
+#include "platform/picture/picture_files.h"
 #include "values/functions_common.h"
 
 namespace kestrix::inspect {

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "base/message_catalog.h"
+#include "client/game_client.h"
 #include "window/binding_texts.h"
-#include "window/game_client.h"
 
 namespace kestrix::window {
 

@@ -1,4 +1,4 @@
-#include "inspect/picture_files.h"
+#include "platform/picture/picture_files.h"
 
 #include <gtest/gtest.h>
 

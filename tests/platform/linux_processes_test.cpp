@@ -1,6 +1,6 @@
 // The Linux desktop's process services put together: a started program is found, waited
 // for and ended through one object; this program itself is never ended.
-#include "platform/posix/linux_processes.h"
+#include "platform/host/posix/linux_processes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

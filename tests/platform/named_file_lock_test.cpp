@@ -1,5 +1,5 @@
 // The cross-process named lock: other processes, dead holders, and names as paths.
-#include "platform/posix/named_file_lock.h"
+#include "platform/host/named_file_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

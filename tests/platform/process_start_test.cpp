@@ -1,6 +1,6 @@
 // Real child processes started without a shell: command-line splitting, arguments,
 // working folder, exit codes, failures and termination.
-#include "platform/posix/process_start.h"
+#include "platform/host/process_start.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // layout chosen at start-up, the drawing of the tabs, the file-name hints and the capture
 // preview.
 #include <QMouseEvent>
-#include <QSlider>
 
 #include "app/ui/capture_preview.h"
 #include "app/ui/script_tab_bar.h"
@@ -27,7 +26,7 @@ class WindowDetailsTest : public UiTest {
   }
 };
 
-TEST_F(WindowDetailsTest, ARunnerTakesTheSliderPositionAtItsCreation) {
+TEST_F(WindowDetailsTest, ARunnerTakesThePriorityPositionAtItsCreation) {
   struct Case {
     int position;
     int priority;
@@ -35,11 +34,10 @@ TEST_F(WindowDetailsTest, ARunnerTakesTheSliderPositionAtItsCreation) {
   const std::vector<Case> cases = {{0, -2}, {1, 0}, {2, 2}, {3, 15}};
   for (const Case& c : cases) {
     Open();
-    auto* slider = Find<QSlider>("tbScriptPriority");
-    ASSERT_NE(slider, nullptr);
-    slider->setValue(c.position);
+    window->model().SetScriptPriority(c.position);
     window->bAddClick();
-    slider->setValue(c.position == 1 ? 3 : 1);  // a later move leaves the runner as it was
+    // a later change leaves the runner as it was
+    window->model().SetScriptPriority(c.position == 1 ? 3 : 1);
     trace.str("");
     RunToEnd(1);
     EXPECT_NE(trace.str().find(PriorityRecord(c.priority)), std::string::npos)
@@ -48,9 +46,9 @@ TEST_F(WindowDetailsTest, ARunnerTakesTheSliderPositionAtItsCreation) {
   }
 }
 
-TEST_F(WindowDetailsTest, TheFirstTabTakesTheSlidersStartingPosition) {
+TEST_F(WindowDetailsTest, TheFirstTabTakesTheStartingPriorityPosition) {
   Open();
-  EXPECT_EQ(Find<QSlider>("tbScriptPriority")->value(), 2);
+  EXPECT_EQ(window->ScriptPriority(), 2);
   trace.str("");
   RunToEnd(0);
   EXPECT_NE(trace.str().find(PriorityRecord(2)), std::string::npos) << trace.str();

@@ -1,4 +1,4 @@
-#include "window/game_client.h"
+#include "client/game_client.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "base/clock.h"
+#include "client/game_client.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_desktop.h"
-#include "window/game_client.h"
 
 #ifdef KESTRIX_HAVE_X11
-#include "platform/posix/linux_processes.h"
+#include "platform/host/posix/linux_processes.h"
 #include "platform/x11/x11_backend.h"
 #endif
 

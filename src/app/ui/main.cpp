@@ -23,11 +23,20 @@ class KestrixApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+      Fail(error.what());
     } catch (...) {
-      QMessageBox::critical(nullptr, QString(), "Неотловленная ошибка",
-                            QMessageBox::Ok | QMessageBox::Cancel);
-      std::exit(EXIT_FAILURE);
+      Fail("an exception of no standard type");
     }
+  }
+
+ private:
+  // The error's text goes to the standard error, the box says that there was one.
+  [[noreturn]] static void Fail(const char* what) {
+    std::cerr << "kestrix: uncaught error: " << what << '\n';
+    QMessageBox::critical(nullptr, QString(), "Неотловленная ошибка",
+                          QMessageBox::Ok | QMessageBox::Cancel);
+    std::exit(EXIT_FAILURE);
   }
 };
 

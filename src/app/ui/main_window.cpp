@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include "app/ui/interface_call.h"
@@ -23,9 +24,9 @@
 #include "app/ui/text_convert.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
+#include "client/game_client.h"
 #include "engine/thread_priority.h"
 #include "input/keyboard_layouts.h"
-#include "window/game_client.h"
 
 namespace kestrix::ui {
 
@@ -53,7 +54,7 @@ TfmMain::TfmMain(Setup setup)
   setObjectName("fmMain");
   setAcceptDrops(true);
   startup_ = ParseCommandLine(setup.parameters);
-  runnerOptions_.SetExecutablePath(std::move(setup.executablePath));
+  model_.runOptions().SetExecutablePath(std::move(setup.executablePath));
   FormCreate();
 }
 
@@ -73,15 +74,19 @@ void TfmMain::FormCreate() {
   // say and the macro bar type in this layout for the whole run.
   SetSecondLayout(ChooseSecondLayout(desktop_));
   ApplyCommandLine();
-  if (eSUO_->text().isEmpty()) ReadClientPathFromRegistry();
+  if (model_.ClientPath().empty()) ReadClientPathFromRegistry();
   if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
   // Runners hold names in 1251, the folder among them.
-  runnerOptions_.SetProgramFolder(Utf8ToCp1251(programFolder_));
+  model_.runOptions().SetProgramFolder(Utf8ToCp1251(programFolder_));
 
   host_ = std::make_unique<QtRunnerHost>(this, *this);
   environment_ = std::make_unique<RunnerEnvironment>(
-      services_.MakeEnvironment(desktop_, *host_, runnerOptions_));
+      services_.MakeEnvironment(desktop_, *host_, model_.runOptions()));
   table_ = std::make_unique<RunnerTable>(*environment_);
+  run_ = std::make_unique<RunController>(model_, *table_, *editor_, *this,
+                                         static_cast<RunWindow&>(*this));
+  files_ = std::make_unique<ScriptFileController>(model_, *table_, *editor_,
+                                                  static_cast<FileWindow&>(*this), programFolder_);
 
   // The form starts with one tab, "0", shown in the editor.
   tScript_->addTab("0");
@@ -100,8 +105,9 @@ void TfmMain::FormCreate() {
   capturePreview_ = new CapturePreview(this);
   try {
     settings_.LoadSettings(*this);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // What was read so far stays; the rest keeps its defaults.
+    LogError(std::string("Settings: reading stopped: ") + error.what());
   }
   // The file (or, by default, the user's language) may have chosen another language.
   HeadVariablesGrid();
@@ -110,13 +116,13 @@ void TfmMain::FormCreate() {
   if (!scriptTemplate_.empty() && editor_->Lines().empty() && first.FileName().empty()) {
     editor_->SetLines(scriptTemplate_);
   }
-  if (options_.showScriptNamesOnTabs) tScriptDesc_->show();
+  if (model_.options().showScriptNamesOnTabs) tScriptDesc_->show();
   features_.OpenCharacterPanel(*this);
   LoadFilesToLoad();
   RunAtStartScripts();
   features_.LoadPlugins(*this);
   features_.SetUpTray(*this);
-  if (minimizedStart_ || options_.startMinimized) {
+  if (minimizedStart_ || model_.options().startMinimized) {
     setWindowState(Qt::WindowMinimized);
     minimizedStart_ = true;
   }
@@ -137,7 +143,7 @@ void TfmMain::AfterCreate() {
 
 void TfmMain::ApplyCommandLine() {
   for (const std::string& error : startup_.errors) ShowErrorBox(error);
-  if (startup_.clientPath) eSUO_->setText(FromCp1251(*startup_.clientPath));
+  if (startup_.clientPath) model_.SetClientPath(*startup_.clientPath);
   settingsPath_ = startup_.settingsPath;
   minimizedStart_ = startup_.minimizedStart;
 }
@@ -148,7 +154,7 @@ void TfmMain::ReadClientPathFromRegistry() {
   if (!key.empty() && key.front() == '\\') key.remove_prefix(1);
   std::optional<std::string> path = desktop_.RegistryRead(
       platform::RegistryRoot::LocalMachine, std::string(key), std::string(client::kExePathValue));
-  if (path) eSUO_->setText(FromCp1251(*path));
+  if (path) model_.SetClientPath(*path);
 }
 
 void TfmMain::LoadFilesToLoad() {
@@ -165,14 +171,26 @@ void TfmMain::LoadFilesToLoad() {
   startup_.filesToLoad.clear();
 }
 
-std::string TfmMain::clientPath() const {
-  return ToCp1251(eSUO_->text());
+const ScriptSlot& TfmMain::ShownSlot() const {
+  static const ScriptSlot none;
+  return shownNumber_ >= 0 ? model_.Slot(shownNumber_) : none;
 }
-std::string TfmMain::defaultLineDelay() const {
-  return ToCp1251(eScriptDelayDef_->text());
+
+void TfmMain::ChangeShownSlot(const std::function<void(ScriptSlot&)>& change) {
+  if (shownNumber_ >= 0) model_.ChangeSlot(shownNumber_, change);
 }
-void TfmMain::setDefaultLineDelay(const std::string& delay) {
-  eScriptDelayDef_->setText(FromCp1251(delay));
+
+void TfmMain::FileNamed(int index) {
+  UpdateDescription(index);
+  const int number = NumberAt(index);
+  if (TScanThread* runner = table_->At(number)) {
+    features_.ScriptFileNamed(*this, number, runner->FileName());
+  }
+}
+
+// There is no log file yet: errors the window handles go to the standard error.
+void TfmMain::LogError(const std::string& text) const {
+  std::cerr << "kestrix: " << Cp1251ToUtf8(text) << '\n';
 }
 
 void TfmMain::ShowErrorBox(const std::string& text) {
@@ -219,14 +237,34 @@ void TfmMain::HeadVariablesGrid() {
 
 TScanThread& TfmMain::CreateRunner(int slot) {
   TScanThread& runner = table_->Create(slot);
-  runner.StartPriority = ThreadPriorityForPosition(tbScriptPriority_->value());
-  runner.LineDelay.Set(slot == 0 ? PauseText() : defaultLineDelay());
-  tabStates_.at(static_cast<size_t>(slot)) = TabState{};
+  runner.StartPriority = ThreadPriorityForPosition(model_.ScriptPriority());
+  // Tab 0 is there from the start, with the delay its field shows.
+  const std::string delay = slot == 0 ? PauseText() : defaultLineDelay();
+  runner.LineDelay.Set(delay);
+  model_.ResetSlot(slot, delay);
   return runner;
 }
 
 std::string TfmMain::PauseText() {
-  return ToCp1251(edPause_->text());
+  return shownNumber_ >= 0 ? model_.Slot(shownNumber_).lineDelay : defaultLineDelay();
+}
+
+void TfmMain::SetStartPressed(bool pressed) {
+  RunButtons buttons = model_.Buttons();
+  buttons.startPressed = pressed;
+  model_.SetButtons(buttons);
+}
+
+void TfmMain::SetPauseEnabled(bool enabled) {
+  RunButtons buttons = model_.Buttons();
+  buttons.pauseEnabled = enabled;
+  model_.SetButtons(buttons);
+}
+
+void TfmMain::SetPausePressed(bool pressed) {
+  RunButtons buttons = model_.Buttons();
+  buttons.pausePressed = pressed;
+  model_.SetButtons(buttons);
 }
 
 // A resumed script goes on at the line that holds the caret.
@@ -234,14 +272,36 @@ int TfmMain::CaretLine() {
   return editor_->CaretLine();
 }
 
-bool TfmMain::EditorChangedWhilePaused() {
-  return editor_->ChangeCount() != pauseChangeMark_;
+int TfmMain::CurrentIndex() const {
+  return tScript_->currentIndex();
+}
+
+void TfmMain::SaveBeforeRun(int number) {
+  TScanThread* runner = table_->At(number);
+  if (!runner || !model_.options().saveScriptsOnRun) return;
+  if (!tabState(number).modified && !editor_->Modified()) return;
+  if (runner->FileName().empty()) runner->SetFileName(AutosavedName(number));
+  SaveScript(tScript_->currentIndex());
+}
+
+void TfmMain::ResetGauge() {
+  gScript_->setValue(0);
+}
+
+void TfmMain::FocusEditor() {
+  if (isVisible() && editor_->widget()->isVisible()) editor_->widget()->setFocus();
 }
 
 void TfmMain::LoadControlsFrom(TScanThread& runner) {
-  edPause_->setText(FromCp1251(runner.LineDelay.Get()));
-  cbDebug_->setChecked(runner.StepMode);
-  cbLoggingCommands_->setChecked(runner.LogCommands);
+  const int slot = table_->SlotOf(runner);
+  if (slot < 0) return;
+  const std::string delay = runner.LineDelay.Get();
+  const bool stepMode = runner.StepMode, logCommands = runner.LogCommands;
+  model_.ChangeSlot(slot, [&](ScriptSlot& s) {
+    s.lineDelay = delay;
+    s.stepMode = stepMode;
+    s.logCommands = logCommands;
+  });
 }
 
 // While the interface waits for a runner it keeps serving the runners' steps, but takes
@@ -286,12 +346,13 @@ void TfmMain::FormClose(bool withoutSaving) {
     TScanThread* runner = table_->At(slot);
     if (!runner) continue;
     try {
-      if (options_.saveScriptsOnExit && tabState(slot).modified) {
+      if (model_.options().saveScriptsOnExit && tabState(slot).modified) {
         if (runner->FileName().empty()) runner->SetFileName(AutosavedName(slot));
         SaveScript(TabIndexOf(slot));
       }
-    } catch (...) {
+    } catch (const std::exception& error) {
       // One script's failure does not keep the others from being saved.
+      LogError("Script " + std::to_string(slot) + " not saved on exit: " + error.what());
     }
     runner->StopRequested = true;
   }
@@ -300,14 +361,15 @@ void TfmMain::FormClose(bool withoutSaving) {
   if (!withoutSaving) {
     try {
       settings_.WriteRecentFiles(*this);
-      if (!options_.saveOnExit) {
+      if (!model_.options().saveOnExit) {
         settings_.WriteScriptList(*this);
         settings_.WriteLanguage(*this);
       }
       settings_.WriteAboutShownVersion(*this, aboutShownVersion_);
       settings_.CloseFile(*this);
-      if (options_.saveOnExit) settings_.SaveSettings(*this);
-    } catch (...) {
+      if (model_.options().saveOnExit) settings_.SaveSettings(*this);
+    } catch (const std::exception& error) {
+      LogError(std::string("Settings not written on exit: ") + error.what());
       ShowErrorBox("Error on exit");
     }
   }

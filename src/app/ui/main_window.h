@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -22,12 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "app/app_model.h"
 #include "app/runner_services.h"
 #include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
+#include "app/ui/run_controller.h"
 #include "app/ui/script_editor.h"
+#include "app/ui/script_file_controller.h"
 #include "app/ui/script_tab_bar.h"
+#include "app/ui/settings_binding.h"
 #include "app/ui/startup_hooks.h"
 #include "app/ui/tab_name_hint.h"
 #include "engine/options.h"
@@ -42,30 +45,14 @@ struct BoxRequest {
   bool question = false;  // Yes and No; else OK
 };
 
-// The options of the main window that this part of it reads (their controls live on
-// the options pages).
-struct MainOptions {
-  bool showRunningScripts = false;     // miShowRuningScript
-  bool showTabButtons = false;         // miKnopusechki_onoff
-  bool showUnsavedScripts = false;     // cbShowUnsavedScripts
-  bool showScriptNamesOnTabs = false;  // cbShowScriptNamesOnTabs
-  bool showScriptFileNames = false;    // miShowSFNames: file-name hints on the tabs
-  bool showRunningOnTaskbar = false;   // miShowRuningScriptOnTaskbar
-  bool saveScriptsOnRun = false;       // miSaveScriptsOnRun
-  bool saveScriptsOnExit = false;      // miSaveScriptsOnExit
-  bool saveOnExit = false;             // miSaveOnExit
-  bool startMinimized = false;         // miStartMinimized
-};
+// Per script, what the window keeps: the model's slot.
+using TabState = ScriptSlot;
 
-// Per script, what only the window keeps.
-struct TabState {
-  bool modified = false;     // Modified
-  int caretX = 0;            // SavedCaretX
-  int caretY = 0;            // SavedCaretY
-  std::string winListLabel;  // WinListLabel
-};
-
-class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
+class TfmMain : public QMainWindow,
+                public MainControls,
+                public InterfaceSteps,
+                private RunWindow,
+                private FileWindow {
  public:
   static constexpr int kVersionNumber = 23600;  // "2.36" without the point, times 100
   static constexpr const char* kErrorCaption = "Kestrix Error Message";
@@ -94,18 +81,19 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   // Program entry's steps after the window exists: focus, the About box once per version.
   void AfterCreate();
 
-  // Run control.
-  void btStartClick();
-  void sbPauseClick();
-  void HotKeyStartScript();
-  void HotKeyPauseScript();
-  void HotKeyStartAllScript();
-  void HotKeyStopAllScript();
-  void HotKeyPauseAllScript();
-  void miPauseAllScriptClick();
-  void RunAtStartScripts();
-  void TabStartClick(int index);
-  void TabStopClick(int index);
+  // Run control, which the run controller owns.
+  RunController& runControl() { return *run_; }
+  void btStartClick() { run_->StartClicked(); }
+  void sbPauseClick() { run_->PauseClicked(); }
+  void HotKeyStartScript() { run_->HotKeyStartScript(); }
+  void HotKeyPauseScript() { run_->HotKeyPauseScript(); }
+  void HotKeyStartAllScript() { run_->HotKeyStartAllScript(); }
+  void HotKeyStopAllScript() { run_->HotKeyStopAllScript(); }
+  void HotKeyPauseAllScript() { run_->HotKeyPauseAllScript(); }
+  void miPauseAllScriptClick() { run_->PauseAllScripts(); }
+  void RunAtStartScripts() { run_->RunAtStartScripts(startup_); }
+  void TabStartClick(int index) { run_->TabStartClick(index); }
+  void TabStopClick(int index) { run_->TabStopClick(index); }
 
   // Tabs and files.
   void bAddClick();
@@ -115,12 +103,13 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   bool RenumberTab(int index, int number);  // bTagRenameOkClick
   void miNewClick();
   void ClearScript(int index);
-  bool LoadScriptFile(const std::string& name);
-  void btLoadClick();
-  void miSaveClick();
-  void SaveScript(int index);
-  void btSaveClick();
-  void SaveScriptAs(int index);
+  // Script files, which the file controller owns.
+  bool LoadScriptFile(const std::string& name) { return files_->Load(name); }
+  void btLoadClick() { files_->LoadAsked(); }
+  void miSaveClick() { files_->Save(CurrentIndex()); }
+  void SaveScript(int index) { files_->Save(index); }
+  void btSaveClick() { files_->SaveAs(CurrentIndex()); }
+  void SaveScriptAs(int index) { files_->SaveAs(index); }
   void miProcOpenClick();
   void ShowProcedureTab();
   void miSaveScriptTemplateClick();
@@ -136,23 +125,22 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
 
   // State that the settings and other features read and set.
   RunnerTable& runners() { return *table_; }
-  RunnerOptions& runnerOptions() { return runnerOptions_; }
-  MainOptions& options() { return options_; }
-  TabState& tabState(int slot) { return tabStates_.at(static_cast<size_t>(slot)); }
+  AppModel& model() { return model_; }
+  RunnerOptions& runnerOptions() { return model_.runOptions(); }
+  MainOptions& options() { return model_.mutableOptions(); }
+  const TabState& tabState(int slot) const { return model_.Slot(slot); }
   const StartupOptions& startup() const { return startup_; }
   const std::string& settingsPath() const { return settingsPath_; }
   const std::string& programFolder() const { return programFolder_; }
-  std::string clientPath() const;  // eSUO
+  std::string clientPath() const { return model_.ClientPath(); }  // eSUO
   bool settingsLoaded() const { return settingsLoaded_; }
   bool minimizedStart() const { return minimizedStart_; }
   int aboutShownVersion() const { return aboutShownVersion_; }
   void setAboutShownVersion(int version) { aboutShownVersion_ = version; }
-  std::vector<std::string>& recentFiles() { return recentFiles_; }
-  void RecentFilesChanged();
+  const std::vector<std::string>& recentFiles() const { return model_.RecentFiles(); }
   std::vector<std::string>& scriptTemplate() { return scriptTemplate_; }
-  std::string defaultLineDelay() const;  // eScriptDelayDef
-  void setDefaultLineDelay(const std::string& delay);
-  int SelectedNumber() const;
+  std::string defaultLineDelay() const { return model_.DefaultLineDelay(); }  // eScriptDelayDef
+  int SelectedNumber() const override;
   std::vector<int> TabNumbers() const;
   ScriptEditor& editor() { return *editor_; }
   QtRunnerHost& host() { return *host_; }
@@ -160,21 +148,20 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   MouseOptions& mouseOptions() { return services_.mouse; }
   void SetPauseText(const std::string& text);  // edPause of the selected tab
   // tbScriptPriority: the position (0 to 3) that each runner created takes for its thread.
-  int ScriptPriority() const { return tbScriptPriority_->value(); }
-  void SetScriptPriority(int position) { tbScriptPriority_->setValue(position); }
+  int ScriptPriority() const { return model_.ScriptPriority(); }
   void SelectTabAt(int index) { SelectTab(index); }
   int SelectedIndex() const;
 
   // MainControls.
   std::vector<std::string> EditorLines() override { return editor_->Lines(); }
   std::string PauseText() override;
-  bool StepByStep() override { return cbDebug_->isChecked(); }
-  bool LoggingCommands() override { return cbLoggingCommands_->isChecked(); }
+  bool StepByStep() override { return ShownSlot().stepMode; }
+  bool LoggingCommands() override { return ShownSlot().logCommands; }
   int CaretLine() override;
-  bool EditorChangedWhilePaused() override;
-  void SetStartPressed(bool pressed) override { btStart_->setChecked(pressed); }
-  void SetPauseEnabled(bool enabled) override { sbPause_->setEnabled(enabled); }
-  void SetPausePressed(bool pressed) override { sbPause_->setChecked(pressed); }
+  bool EditorChangedWhilePaused() override { return run_->EditorChangedWhilePaused(); }
+  void SetStartPressed(bool pressed) override;
+  void SetPauseEnabled(bool enabled) override;
+  void SetPausePressed(bool pressed) override;
   void SetEditorEditable(bool editable) override { editor_->SetEditable(editable, !editable); }
   void ResetVariablesGrid() override { sgVar_->setRowCount(0); }
   void SetGaugeMaximum(int lines) override { gScript_->setMaximum(std::max(lines, 1)); }
@@ -220,20 +207,29 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
 
  private:
   void FormCreate();
+  // The model's slot of the script shown (the default slot before any is shown).
+  const ScriptSlot& ShownSlot() const;
+  void ChangeShownSlot(const std::function<void(ScriptSlot&)>& change);
   void BuildControls();
   void BuildMenus();
   void ApplyCommandLine();
   void ReadClientPathFromRegistry();
   void LoadFilesToLoad();
-  void ShowErrorBox(const std::string& text);
-  void ApplyLook();
+  // FileWindow.
+  void ShowErrorBox(const std::string& text) override;
+  bool Starting() const override { return starting_; }
+  void FileNamed(int index) override;
+  void LogError(const std::string& text) const;
   void FillVariablesGrid(TScanThread& runner);
   void HeadVariablesGrid();  // in the interface language
   void SetGridRow(int row, const std::string& name, const std::string& value);
-  TScanThread& CreateRunner(int slot);
-  void StartInBackground(TScanThread& runner);
-  void StopInBackground(TScanThread& runner);
-  void WaitUntilSuspended(TScanThread& runner);
+  // RunWindow.
+  TScanThread& CreateRunner(int slot) override;
+  int ShownNumber() const override { return shownNumber_; }
+  int CurrentIndex() const override;
+  void SaveBeforeRun(int number) override;
+  void ResetGauge() override;
+  void FocusEditor() override;
   void EndRunnerProcessingEvents(int slot);
   void SelectTab(int index);
   void OnTabChanged(int index);
@@ -241,13 +237,13 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   void ShowTab(int number);
   void mmScriptOnChange();
   void UpdateDescription(int index);
-  void RepaintTabs();
+  void RepaintTabs() override;
   QString RunningCaption() const;
   std::string RunningTip() const;
   int TabIndexOf(int number) const;
-  int NumberAt(int index) const;
+  int NumberAt(int index) const override;
   std::optional<std::string> AskFile(const std::string& title, bool save,
-                                     const std::string& suggested = "");
+                                     const std::string& suggested) override;
   std::string AutosavedName(int number) const;
 
   platform::Desktop& desktop_;
@@ -259,28 +255,22 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   std::function<std::optional<int>(const BoxRequest&)> boxHook_;
   std::function<std::optional<std::string>(const std::string&)> fileDialogHook_;
 
-  RunnerOptions runnerOptions_;
+  AppModel model_;
   std::unique_ptr<QtRunnerHost> host_;
   std::unique_ptr<RunnerEnvironment> environment_;
   std::unique_ptr<RunnerTable> table_;
-  std::array<TabState, RunnerTable::kSlots> tabStates_{};
-
-  MainOptions options_;
   StartupOptions startup_;
   std::string programFolder_;
   std::string settingsPath_;
   bool settingsLoaded_ = false;
   bool minimizedStart_ = false;
-  bool pauseAllState_ = false;  // PauseAllState
   bool starting_ = true;
   bool closed_ = false;
   int aboutShownVersion_ = 0;
   platform::Hwnd mainWorkWindow_ = 0;  // MainWorkWindow
   platform::ProcessRef mainWorkProcess_;
-  std::vector<std::string> recentFiles_;
   std::vector<std::string> scriptTemplate_;
-  int shownNumber_ = -1;          // the script in the editor
-  uint64_t pauseChangeMark_ = 0;  // the editor's change count when the shown script paused
+  int shownNumber_ = -1;  // the script in the editor
   std::array<bool, RunnerTable::kSlots> cachedPaused_{};
   std::array<bool, RunnerTable::kSlots> cachedRunning_{};
   std::vector<std::function<void()>> openBoxClosers_;
@@ -291,9 +281,6 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   QCheckBox* cbDebug_ = nullptr;
   QCheckBox* cbLoggingCommands_ = nullptr;
   QLineEdit* edPause_ = nullptr;
-  QLineEdit* eScriptDelayDef_ = nullptr;
-  QLineEdit* eSUO_ = nullptr;
-  QSlider* tbScriptPriority_ = nullptr;
   QProgressBar* gScript_ = nullptr;
   QLabel* pPos_ = nullptr;
   QLabel* lWinList_ = nullptr;
@@ -315,6 +302,9 @@ class TfmMain : public QMainWindow, public MainControls, public InterfaceSteps {
   CapturePreview* capturePreview_ = nullptr;
   QToolButton* SpeedButton3_ = nullptr;  // "F": shows and hides the capture preview
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
+  std::unique_ptr<SettingsBinding> binding_;
+  std::unique_ptr<RunController> run_;
+  std::unique_ptr<ScriptFileController> files_;
 };
 
 }  // namespace kestrix::ui

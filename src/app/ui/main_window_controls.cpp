@@ -85,7 +85,7 @@ void TfmMain::BuildControls() {
   tScript_->setFont(bold);
   tabHint_ = new TabNameHint(tScript_, [this](int index) {
     TScanThread* runner = table_ ? table_->At(NumberAt(index)) : nullptr;
-    if (!options_.showScriptFileNames || !runner) return QString();
+    if (!model_.options().showScriptFileNames || !runner) return QString();
     return FromCp1251(NameWithoutFolder(runner->FileName()));
   });
   bAdd_ = Named(new QPushButton("+", page), "bAdd");
@@ -131,15 +131,6 @@ void TfmMain::BuildControls() {
   sgVar_->setMaximumHeight(90);
   column->addWidget(sgVar_);
 
-  // Option fields whose pages come with the options window; kept here for their values.
-  eScriptDelayDef_ = Named(new QLineEdit("100", this), "eScriptDelayDef");
-  eScriptDelayDef_->hide();
-  eSUO_ = Named(new QLineEdit(this), "eSUO");
-  eSUO_->hide();
-  tbScriptPriority_ = Named(new QSlider(Qt::Horizontal, this), "tbScriptPriority");
-  tbScriptPriority_->setRange(0, 3);
-  tbScriptPriority_->setValue(2);
-  tbScriptPriority_->hide();
   setCentralWidget(page);
 
   QObject::connect(SpeedButton3_, &QToolButton::clicked, this,
@@ -238,20 +229,15 @@ void TfmMain::BuildMenus() {
     SaveScript(index);
     RemoveTab(index);
   });
-  RecentFilesChanged();
-}
-
-void TfmMain::RecentFilesChanged() {
-  miReOpen_->clear();
-  for (const std::string& path : recentFiles_) {
-    QString caption = FromCp1251(path);
-    caption.replace("&", "&&");  // the caption is the path exactly, no accelerator
-    QAction* item = miReOpen_->addAction(caption);
-    QObject::connect(item, &QAction::triggered, this, [this, path] {
-      LoadScriptFile(path);
-      editor_->widget()->setFocus();
-    });
-  }
+  binding_ = std::make_unique<SettingsBinding>(
+      model_,
+      SettingsBinding::Widgets{edPause_, cbDebug_, cbLoggingCommands_, btStart_, sbPause_,
+                               miReOpen_},
+      [this] { return shownNumber_; },
+      [this](const std::string& path) {
+        LoadScriptFile(path);
+        editor_->widget()->setFocus();
+      });
 }
 
 }  // namespace kestrix::ui

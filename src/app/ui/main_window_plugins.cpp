@@ -7,7 +7,7 @@ namespace kestrix::ui {
 
 void TfmMain::StepPluginCommand(PluginCommand command) {
   const plugins::LoadSetup setup =
-      plugins::ProgramLoadSetup(*table_, runnerOptions_, static_cast<uint32_t>(winId()));
+      plugins::ProgramLoadSetup(*table_, model_.runOptions(), static_cast<uint32_t>(winId()));
   services_.plugins.Run(command, setup);
 }
 

@@ -8,7 +8,7 @@
 namespace kestrix::ui {
 
 void TfmMain::SetPauseText(const std::string& text) {
-  edPause_->setText(FromCp1251(text));
+  ChangeShownSlot([&](ScriptSlot& s) { s.lineDelay = text; });
 }
 
 int TfmMain::SelectedIndex() const {
@@ -31,7 +31,7 @@ void TfmMain::StepShowLoadedScript(TScanThread& caller, int number, const std::s
   if (index < 0 || index != tScript_->currentIndex() || !target) return;
   editor_->SetLines(lines);
   editor_->SetModified(false);
-  tabState(number).modified = false;
+  model_.ChangeSlot(number, [&](ScriptSlot& s) { s.modified = false; });
   target->SetFileName(path);
   UpdateDescription(index);
   features_.ScriptFileNamed(*this, number, path);
@@ -55,6 +55,11 @@ void TfmMain::StepCloseMainWindow() {
     if (!closed_) close();
   });
   later->start(0);
+}
+
+void TfmMain::miSaveScriptTemplateClick() {
+  scriptTemplate_ = editor_->Lines();
+  settings_.WriteScriptTemplate(*this);
 }
 
 }  // namespace kestrix::ui

@@ -24,7 +24,7 @@ void TfmMain::StepShowCurrentLine(TScanThread& runner) {
 // the timer row first when it is shown.
 void TfmMain::StepShowWatch(TScanThread& runner) {
   if (!runner.ShownInEditor) return;
-  const bool timer = runnerOptions_.showTimerVar;
+  const bool timer = model_.runOptions().showTimerVar;
   if (!timer && runner.WatchName == "timer") return;
   size_t rows;
   {
@@ -63,38 +63,24 @@ void TfmMain::StepShowWaitPanel(TScanThread& runner) {
 void TfmMain::StepRefreshRunButtons(TScanThread& runner) {
   if (runner.ShownInEditor && NumberAt(tScript_->currentIndex()) == shownNumber_ &&
       table_->At(shownNumber_) == &runner) {
-    ApplyLook();
+    run_->ApplyLook();
   }
 }
 
 void TfmMain::StepPressPause(TScanThread& runner) {
-  if (!runner.ShownInEditor || !sbPause_->isEnabled()) return;
-  sbPause_->setChecked(true);
-  pauseChangeMark_ = editor_->ChangeCount();
-  ApplyLook();
+  run_->ShowPausePressed(runner);
 }
 
 void TfmMain::StepReleasePause(TScanThread& runner) {
-  if (!runner.ShownInEditor) return;
-  sbPause_->setChecked(false);
-  ApplyLook();
+  run_->ShowPauseReleased(runner);
 }
 
 void TfmMain::StepShowStopped(TScanThread& runner) {
-  if (!runner.ShownInEditor) return;
-  btStart_->setChecked(false);
-  sbPause_->setChecked(false);
-  sbPause_->setEnabled(false);
-  editor_->SetEditable(true, false);
+  run_->ShowStopped(runner);
 }
 
 void TfmMain::StepShowStarted(TScanThread& runner) {
-  if (!runner.ShownInEditor) return;
-  btStart_->setChecked(true);
-  btStart_->setEnabled(true);
-  sbPause_->setChecked(false);
-  sbPause_->setEnabled(true);
-  editor_->SetEditable(false, true);
+  run_->ShowStarted(runner);
 }
 
 void TfmMain::StepWriteLogLine(TScanThread&, const std::string&, const std::string&) {

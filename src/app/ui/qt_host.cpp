@@ -71,8 +71,8 @@ PromptAnswer QtRunnerHost::RunPrompt(TScanThread& runner, const PromptRequest& r
 void QtRunnerHost::CloseMainWindow(TScanThread&) {
   if (closing_) return;
   // The call is dropped if the window is gone before the event loop reaches it.
-  QMetaObject::invokeMethod(context_, [this] { steps_.StepCloseMainWindow(); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context_, [this] { steps_.StepCloseMainWindow(); }, Qt::QueuedConnection);
 }
 
 std::optional<std::vector<std::string>> QtRunnerHost::ScriptTabCaptions(TScanThread&) {

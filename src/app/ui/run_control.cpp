@@ -1,94 +1,89 @@
 // Starting, stopping and pausing the selected script and all scripts, and the look of
 // the run controls that goes with each state.
-#include <chrono>
-#include <thread>
-
-#include "app/ui/main_window.h"
+#include "app/ui/run_controller.h"
 
 namespace kestrix::ui {
 
-// stopped: btStart and sbPause released, sbPause disabled, editor editable; running:
-// btStart pressed, sbPause released, editor disabled and read-only; paused: both
-// pressed, editor editable.
-void TfmMain::ApplyLook() {
-  TScanThread* runner = table_->At(shownNumber_);
-  const bool running = runner && runner->Running;
-  const bool paused = running && runner->Paused;
-  btStart_->setChecked(running);
-  sbPause_->setEnabled(running);
-  sbPause_->setChecked(paused);
+RunController::RunController(AppModel& model, RunnerTable& table, ScriptEditor& editor,
+                             RunView& view, RunWindow& window)
+    : model_(model), table_(table), editor_(editor), view_(view), window_(window) {}
+
+void RunController::ShowLook(bool running, bool paused, bool readOnly) {
+  model_.SetButtons(RunButtons{running, running, running && paused});
   const bool enabled = paused || !running;
-  editor_->SetEditable(enabled, !enabled || (running && !paused));
+  editor_.SetEditable(enabled, readOnly || (running && !paused));
 }
 
-void TfmMain::btStartClick() {
-  const int number = SelectedNumber();
-  if (!btStart_->isChecked()) {
-    std::lock_guard lock(table_->StartStopLock());
-    sbPause_->setEnabled(false);
-    editor_->SetEditable(true, false);
-    if (TScanThread* runner = table_->At(number)) StopRunner(*runner, *this);
-    ProcessEvents();
-    if (isVisible() && editor_->widget()->isVisible()) editor_->widget()->setFocus();
+void RunController::ApplyLook() {
+  TScanThread* runner = table_.At(window_.ShownNumber());
+  const bool running = runner && runner->Running;
+  ShowLook(running, running && runner->Paused, false);
+}
+
+void RunController::StartClicked() {
+  const int number = window_.SelectedNumber();
+  if (!model_.Buttons().startPressed) {
+    std::lock_guard lock(table_.StartStopLock());
+    view_.SetPauseEnabled(false);
+    editor_.SetEditable(true, false);
+    if (TScanThread* runner = table_.At(number)) StopRunner(*runner, view_);
+    view_.ProcessEvents();
+    window_.FocusEditor();
     return;
   }
-  if (!table_->At(number)) CreateRunner(number);
-  TScanThread& runner = *table_->At(number);
-  if (options_.saveScriptsOnRun && (tabState(number).modified || editor_->Modified())) {
-    if (runner.FileName().empty()) runner.SetFileName(AutosavedName(number));
-    SaveScript(tScript_->currentIndex());
-  }
-  const bool started = StartRunner(*table_, number, *this);
-  gScript_->setValue(0);
+  if (!table_.At(number)) window_.CreateRunner(number);
+  TScanThread& runner = *table_.At(number);
+  window_.SaveBeforeRun(number);
+  const bool started =
+      StartRunner(table_, number, model_.StartRequest(number, editor_.Lines()), view_);
+  window_.ResetGauge();
   if (!started) {
     ApplyLook();
     return;
   }
-  tabState(number).modified |= editor_->Modified();
-  // A paused run that was stopped first showed itself stopped meanwhile.
-  btStart_->setChecked(true);
-  sbPause_->setEnabled(true);
-  editor_->SetEditable(runner.Paused.load(), true);  // step mode: enabled, still read-only
-  pauseChangeMark_ = editor_->ChangeCount();
+  const bool edited = editor_.Modified();
+  model_.ChangeSlot(number, [&](ScriptSlot& s) { s.modified |= edited; });
+  // A paused run that was stopped first showed itself stopped meanwhile; a step-mode
+  // start is paused at once but stays read-only.
+  ShowLook(true, runner.Paused.load(), true);
+  MarkEditorUnchanged();
 }
 
-void TfmMain::sbPauseClick() {
-  TScanThread* runner = table_->At(SelectedNumber());
+void RunController::PauseClicked() {
+  TScanThread* runner = table_.At(window_.SelectedNumber());
   if (!runner) return;
-  if (sbPause_->isChecked()) {
+  const bool pressed = model_.Buttons().pausePressed;
+  if (pressed) {
     PauseRunner(*runner);
-    if (editor_->widget()->isVisible()) editor_->widget()->setFocus();
-    // Edits from now on are recognised on resume; the unsaved mark stays.
-    pauseChangeMark_ = editor_->ChangeCount();
+    window_.FocusEditor();
   } else {
-    ReleasePauseRunner(*runner, *this);
-    pauseChangeMark_ = editor_->ChangeCount();
+    const ScriptSlot& slot = model_.Slot(window_.ShownNumber());
+    ResumeRequest request{slot.lineDelay, slot.stepMode, editor_.CaretLine(), {}};
+    if (EditorChangedWhilePaused()) request.editedLines = editor_.Lines();
+    ReleasePauseRunner(*runner, std::move(request), view_);
   }
-  const bool pressed = sbPause_->isChecked();
-  editor_->SetEditable(pressed || !btStart_->isChecked(), !pressed);
+  // Edits from now on are recognised on resume; the unsaved mark stays.
+  MarkEditorUnchanged();
+  const bool nowPressed = model_.Buttons().pausePressed;
+  editor_.SetEditable(nowPressed || !model_.Buttons().startPressed, !nowPressed);
 }
 
-void TfmMain::HotKeyStartScript() {
-  btStart_->setChecked(!btStart_->isChecked());
-  btStartClick();
+void RunController::HotKeyStartScript() {
+  view_.SetStartPressed(!model_.Buttons().startPressed);
+  StartClicked();
 }
 
-void TfmMain::HotKeyPauseScript() {
-  if (!sbPause_->isEnabled()) return;
-  sbPause_->setChecked(!sbPause_->isChecked());
-  sbPauseClick();
+void RunController::HotKeyPauseScript() {
+  if (!model_.Buttons().pauseEnabled) return;
+  view_.SetPausePressed(!model_.Buttons().pausePressed);
+  PauseClicked();
 }
 
-// Waits until the runner sits suspended again, serving its steps meanwhile.
-void TfmMain::WaitUntilSuspended(TScanThread& runner) {
-  if (!runner.EverStarted()) return;
-  while (!runner.Ended() && runner.suspension().Where() == SuspendPoint::None) {
-    ProcessEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+bool RunController::Shown(int slot, const TScanThread& runner) const {
+  return runner.ShownInEditor && slot == window_.ShownNumber();
 }
 
-void TfmMain::StartInBackground(TScanThread& runner) {
+void RunController::StartInBackground(TScanThread& runner) {
   runner.StopRequested = false;
   if (runner.WorkWindow == 0) BindToGameClient(runner);
   runner.Paused = false;
@@ -97,7 +92,7 @@ void TfmMain::StartInBackground(TScanThread& runner) {
   runner.Resume();
 }
 
-void TfmMain::StopInBackground(TScanThread& runner) {
+void RunController::StopInBackground(TScanThread& runner) {
   runner.StopRequested = true;
   runner.Running = false;
   if (runner.Paused) {
@@ -106,10 +101,10 @@ void TfmMain::StopInBackground(TScanThread& runner) {
   }
 }
 
-void TfmMain::HotKeyStartAllScript() {
+void RunController::HotKeyStartAllScript() {
   // Every script first comes to rest, so that each starts afresh.
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    TScanThread* runner = table_->At(slot);
+    TScanThread* runner = table_.At(slot);
     if (!runner || !runner->EverStarted()) continue;
     const uint64_t entered = runner->suspension().WaitsEntered();
     const SuspendPoint where = runner->suspension().Where();
@@ -118,45 +113,44 @@ void TfmMain::HotKeyStartAllScript() {
       runner->Paused = false;
       runner->Resume();
       runner->suspension().AwaitSuspension(
-          entered, [this] { ProcessEvents(); }, [runner] { return !runner->Ended(); });
+          entered, [this] { view_.ProcessEvents(); }, [runner] { return !runner->Ended(); });
     }
   }
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    TScanThread* runner = table_->At(slot);
+    TScanThread* runner = table_.At(slot);
     if (!runner) continue;
-    if (runner->ShownInEditor && slot == shownNumber_) {
+    if (Shown(slot, *runner)) {
       runner->StopRequested = false;
       runner->Paused = false;
-      btStart_->setChecked(true);
-      btStartClick();
+      view_.SetStartPressed(true);
+      StartClicked();
     } else {
       StartInBackground(*runner);
     }
   }
 }
 
-void TfmMain::HotKeyStopAllScript() {
+void RunController::HotKeyStopAllScript() {
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    TScanThread* runner = table_->At(slot);
+    TScanThread* runner = table_.At(slot);
     if (!runner) continue;
-    if (runner->ShownInEditor && slot == shownNumber_) {
-      btStart_->setChecked(false);
-      btStartClick();
+    if (Shown(slot, *runner)) {
+      view_.SetStartPressed(false);
+      StartClicked();
     } else {
       StopInBackground(*runner);
     }
   }
 }
 
-void TfmMain::HotKeyPauseAllScript() {
+void RunController::HotKeyPauseAllScript() {
   pauseAllState_ = !pauseAllState_;
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    TScanThread* runner = table_->At(slot);
+    TScanThread* runner = table_.At(slot);
     if (!runner || !runner->Running || runner->Paused == pauseAllState_) continue;
-    const bool shown = runner->ShownInEditor && slot == shownNumber_;
-    if (shown) {
-      sbPause_->setChecked(pauseAllState_);
-      sbPauseClick();
+    if (Shown(slot, *runner)) {
+      view_.SetPausePressed(pauseAllState_);
+      PauseClicked();
     } else if (pauseAllState_) {
       runner->Paused = true;
     } else {
@@ -166,60 +160,81 @@ void TfmMain::HotKeyPauseAllScript() {
   }
 }
 
-void TfmMain::miPauseAllScriptClick() {
+void RunController::PauseAllScripts() {
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    TScanThread* runner = table_->At(slot);
+    TScanThread* runner = table_.At(slot);
     if (!runner || !runner->Running || runner->Paused) continue;
     runner->Paused = true;
-    if (runner->ShownInEditor && slot == shownNumber_) StepPressPause(*runner);
+    if (Shown(slot, *runner)) ShowPausePressed(*runner);
   }
 }
 
-void TfmMain::RunAtStartScripts() {
+void RunController::RunAtStartScripts(const StartupOptions& startup) {
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    TScanThread* runner = table_->At(slot);
-    if (!startup_.runAtStart.test(static_cast<size_t>(slot)) || !runner) continue;
-    if (slot == SelectedNumber()) {
-      btStart_->setChecked(true);
-      btStartClick();
+    TScanThread* runner = table_.At(slot);
+    if (!startup.runAtStart.test(static_cast<size_t>(slot)) || !runner) continue;
+    if (slot == window_.SelectedNumber()) {
+      view_.SetStartPressed(true);
+      StartClicked();
     } else {
       StartInBackground(*runner);
     }
   }
 }
 
-void TfmMain::TabStartClick(int index) {
-  const int number = NumberAt(index);
-  TScanThread* runner = table_->At(number);
+void RunController::TabStartClick(int index) {
+  const int number = window_.NumberAt(index);
+  TScanThread* runner = table_.At(number);
   if (!runner) return;
-  if (index == tScript_->currentIndex() && !runner->Running) {
-    btStart_->setChecked(true);
-    btStartClick();
+  if (index == window_.CurrentIndex() && !runner->Running) {
+    view_.SetStartPressed(true);
+    StartClicked();
     return;
   }
-  const bool shown = runner->ShownInEditor && number == shownNumber_;
-  if (shown) StepShowStarted(*runner);
+  const bool shown = Shown(number, *runner);
+  if (shown) ShowStarted(*runner);
   runner->StopRequested = false;
   if (runner->Paused) {
     runner->Paused = false;
     runner->Resume();
   }
   if (!runner->Running) StartInBackground(*runner);
-  if (shown) StepShowStarted(*runner);
-  RepaintTabs();
+  if (shown) ShowStarted(*runner);
+  window_.RepaintTabs();
 }
 
-void TfmMain::TabStopClick(int index) {
-  const int number = NumberAt(index);
-  TScanThread* runner = table_->At(number);
+void RunController::TabStopClick(int index) {
+  const int number = window_.NumberAt(index);
+  TScanThread* runner = table_.At(number);
   if (!runner) return;
-  if (index == tScript_->currentIndex()) {
-    btStart_->setChecked(false);
-    btStartClick();
+  if (index == window_.CurrentIndex()) {
+    view_.SetStartPressed(false);
+    StartClicked();
   } else {
     StopInBackground(*runner);
   }
-  RepaintTabs();
+  window_.RepaintTabs();
+}
+
+void RunController::ShowStarted(TScanThread& runner) {
+  if (runner.ShownInEditor) ShowLook(true, false, false);
+}
+
+void RunController::ShowStopped(TScanThread& runner) {
+  if (runner.ShownInEditor) ShowLook(false, false, false);
+}
+
+void RunController::ShowPausePressed(TScanThread& runner) {
+  if (!runner.ShownInEditor || !model_.Buttons().pauseEnabled) return;
+  view_.SetPausePressed(true);
+  MarkEditorUnchanged();
+  ApplyLook();
+}
+
+void RunController::ShowPauseReleased(TScanThread& runner) {
+  if (!runner.ShownInEditor) return;
+  view_.SetPausePressed(false);
+  ApplyLook();
 }
 
 }  // namespace kestrix::ui

@@ -1,10 +1,9 @@
-// Loading and saving the scripts of the tabs, the recent files and the template.
-#include <QMessageBox>
+// Loading and saving the scripts of the tabs, and the recent files.
 #include <ctime>
 
-#include "app/ui/main_window.h"
+#include "app/ui/script_file_controller.h"
 #include "app/ui/script_files.h"
-#include "app/ui/text_convert.h"
+#include "base/cp1251.h"
 #include "base/message_catalog.h"
 
 namespace kestrix::ui {
@@ -20,91 +19,90 @@ std::tm LocalNow() {
 
 }  // namespace
 
-bool TfmMain::LoadScriptFile(const std::string& name) {
-  const int index = tScript_->currentIndex();
-  const int number = NumberAt(index);
-  TScanThread* runner = table_->At(number);
+ScriptFileController::ScriptFileController(AppModel& model, RunnerTable& table,
+                                           ScriptEditor& editor, FileWindow& window,
+                                           std::string programFolder)
+    : model_(model),
+      table_(table),
+      editor_(editor),
+      window_(window),
+      programFolder_(std::move(programFolder)) {}
+
+void ScriptFileController::AddToRecentFiles(const std::string& name) {
+  std::vector<std::string> files = model_.RecentFiles();
+  AddRecentFile(files, programFolder_, name);
+  model_.SetRecentFiles(std::move(files));
+}
+
+bool ScriptFileController::Load(const std::string& name) {
+  const int index = window_.CurrentIndex();
+  const int number = window_.NumberAt(index);
+  TScanThread* runner = table_.At(number);
   if (!runner) return false;
   const std::filesystem::path path = ResolveScriptPath(programFolder_, name);
   std::optional<std::vector<std::string>> lines = ReadScriptLines(path);
   if (!lines) {
     // The tab keeps what the editor held.
-    ShowErrorBox(MessageCatalog::Text(418) + "\r" + Utf8ToCp1251(path.string()));
+    window_.ShowErrorBox(MessageCatalog::Text(418) + "\r" + Utf8ToCp1251(path.string()));
     return false;
   }
-  editor_->SetLines(*lines);
+  editor_.SetLines(*lines);
   const std::string stored = RelativeScriptName(programFolder_, name);
   runner->SetFileName(stored);
-  tabState(number).modified = false;
-  editor_->SetModified(false);
-  if (!starting_) {
-    AddRecentFile(recentFiles_, programFolder_, stored);
-    RecentFilesChanged();
-  }
-  edPause_->setText(FromCp1251(LineDelayFromFileName(stored, defaultLineDelay())));
-  UpdateDescription(index);
-  features_.ScriptFileNamed(*this, number, stored);
-  RepaintTabs();
+  editor_.SetModified(false);
+  if (!window_.Starting()) AddToRecentFiles(stored);
+  const std::string delay = LineDelayFromFileName(stored, model_.DefaultLineDelay());
+  model_.ChangeSlot(number, [&](ScriptSlot& s) {
+    s.modified = false;
+    s.lineDelay = delay;
+  });
+  window_.FileNamed(index);
+  window_.RepaintTabs();
   return true;
 }
 
-void TfmMain::btLoadClick() {
-  if (auto path = AskFile(MessageCatalog::Text(419), false)) {
-    LoadScriptFile(*path);
-    editor_->widget()->setFocus();
+void ScriptFileController::LoadAsked() {
+  if (auto path = window_.AskFile(MessageCatalog::Text(419), false, "")) {
+    Load(*path);
+    window_.FocusEditor();
   }
 }
 
-void TfmMain::miSaveClick() {
-  SaveScript(tScript_->currentIndex());
-}
-
-void TfmMain::SaveScript(int index) {
-  const int number = NumberAt(index);
-  TScanThread* runner = table_->At(number);
+void ScriptFileController::Save(int index) {
+  const int number = window_.NumberAt(index);
+  TScanThread* runner = table_.At(number);
   if (!runner) return;
   const std::string name = runner->FileName();
   if (name.empty()) {
-    SaveScriptAs(index);
+    SaveAs(index);
     return;
   }
-  AddRecentFile(recentFiles_, programFolder_, name);
-  RecentFilesChanged();
+  AddToRecentFiles(name);
   const std::filesystem::path path = ResolveScriptPath(programFolder_, name);
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
   BackUpScriptFile(path, LocalNow());
-  const bool selected = number == shownNumber_;
-  const std::vector<std::string> lines = selected ? editor_->Lines() : *runner->LinesSnapshot();
+  const bool selected = number == window_.ShownNumber();
+  const std::vector<std::string> lines = selected ? editor_.Lines() : *runner->LinesSnapshot();
   if (!WriteScriptLines(path, lines)) {
-    ShowErrorBox("Cannot write " + Utf8ToCp1251(path.string()));
+    window_.ShowErrorBox("Cannot write " + Utf8ToCp1251(path.string()));
     return;
   }
-  if (selected) editor_->SetModified(false);
-  tabState(number).modified = false;
-  RepaintTabs();
+  if (selected) editor_.SetModified(false);
+  model_.ChangeSlot(number, [&](ScriptSlot& s) { s.modified = false; });
+  window_.RepaintTabs();
 }
 
-void TfmMain::btSaveClick() {
-  SaveScriptAs(tScript_->currentIndex());
-}
-
-void TfmMain::SaveScriptAs(int index) {
-  TScanThread* runner = table_->At(NumberAt(index));
+void ScriptFileController::SaveAs(int index) {
+  TScanThread* runner = table_.At(window_.NumberAt(index));
   if (!runner) return;
-  std::optional<std::string> path = AskFile(MessageCatalog::Text(420), true, runner->FileName());
+  std::optional<std::string> path =
+      window_.AskFile(MessageCatalog::Text(420), true, runner->FileName());
   if (!path || path->empty()) return;
   runner->SetFileName(RelativeScriptName(programFolder_, *path));
-  AddRecentFile(recentFiles_, programFolder_, *path);
-  RecentFilesChanged();
-  UpdateDescription(index);
-  features_.ScriptFileNamed(*this, NumberAt(index), runner->FileName());
-  SaveScript(index);
-}
-
-void TfmMain::miSaveScriptTemplateClick() {
-  scriptTemplate_ = editor_->Lines();
-  settings_.WriteScriptTemplate(*this);
+  AddToRecentFiles(*path);
+  window_.FileNamed(index);
+  Save(index);
 }
 
 }  // namespace kestrix::ui

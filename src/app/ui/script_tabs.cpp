@@ -62,22 +62,28 @@ void TfmMain::LeaveTab(int number) {
   // Edits made while the script is paused go with it, as they would on resume.
   const bool editedWhilePaused = runner->Running && runner->Paused && EditorChangedWhilePaused();
   if (!runner->Running || editedWhilePaused) runner->SetLines(editor_->Lines());
-  if (!runner->Running) runner->LineDelay.Set(PauseText());
-  TabState& state = tabState(number);
-  state.modified = state.modified || editor_->Modified();
+  const ScriptSlot& shown = model_.Slot(number);
+  if (!runner->Running) runner->LineDelay.Set(shown.lineDelay);
   runner->ShownInEditor = false;
-  runner->StepMode = cbDebug_->isChecked();
-  runner->LogCommands = cbLoggingCommands_->isChecked();
-  state.caretX = editor_->CaretColumn();
-  state.caretY = editor_->CaretLine();
-  state.winListLabel = ToCp1251(lWinList_->text());
+  runner->StepMode = shown.stepMode;
+  runner->LogCommands = shown.logCommands;
+  const bool edited = editor_->Modified();
+  const int caretX = editor_->CaretColumn(), caretY = editor_->CaretLine();
+  const std::string label = ToCp1251(lWinList_->text());
+  model_.ChangeSlot(number, [&](ScriptSlot& s) {
+    s.modified = s.modified || edited;
+    s.caretX = caretX;
+    s.caretY = caretY;
+    s.winListLabel = label;
+  });
 }
 
 void TfmMain::ShowTab(int number) {
   TScanThread* runner = table_->At(number);
   if (!runner) return;
   shownNumber_ = number;
-  ApplyLook();
+  binding_->ShowSlot();
+  run_->ApplyLook();
   const auto lines = runner->LinesSnapshot();
   editor_->SetLines(*lines);
   SetGaugeMaximum(static_cast<int>(lines->size()));
@@ -94,7 +100,7 @@ void TfmMain::ShowTab(int number) {
   LoadControlsFrom(*runner);
   FillVariablesGrid(*runner);
   runner->ShownInEditor = true;
-  pauseChangeMark_ = editor_->ChangeCount();
+  run_->MarkEditorUnchanged();
   pPos_->setText(QString::number(editor_->CaretLine()));
   sbWorkwindowHandle_->setText(QString::number(runner->WorkWindow.load()));
   lWinList_->setText(FromCp1251(state.winListLabel));
@@ -105,7 +111,7 @@ void TfmMain::ShowTab(int number) {
 // read under their lock.
 void TfmMain::FillVariablesGrid(TScanThread& runner) {
   ResetVariablesGrid();
-  const bool timer = runnerOptions_.showTimerVar;
+  const bool timer = model_.runOptions().showTimerVar;
   std::lock_guard lock(runner.StoreMutex);
   auto value = [&](const std::string& name) -> std::optional<std::string> {
     if (name == "timer") {
@@ -165,7 +171,7 @@ void TfmMain::RemoveTab(int index) {
     tScriptDesc_->setCurrentIndex(tScript_->currentIndex());
   }
   EndRunnerProcessingEvents(number);
-  tabState(number) = TabState{};
+  model_.ResetSlot(number, defaultLineDelay());
   features_.ScriptTabRemoved(*this, number);
   RepaintTabs();
 }
@@ -179,8 +185,7 @@ bool TfmMain::RenumberTab(int index, int number) {
   const bool selected = index == tScript_->currentIndex();
   if (selected) LeaveTab(old);
   table_->Move(old, number);
-  tabState(number) = tabState(old);
-  tabState(old) = TabState{};
+  model_.MoveSlot(old, number);
   tScript_->setTabText(index, QString::number(number));
   UpdateDescription(index);
   features_.ScriptTabRenumbered(*this, old, number);
@@ -207,10 +212,10 @@ void TfmMain::ClearScript(int index) {
   // A running script is stopped before its text goes.
   if (runner->Running) {
     if (selected) {
-      btStart_->setChecked(false);
+      SetStartPressed(false);
       btStartClick();
     } else {
-      StopInBackground(*runner);
+      run_->StopInBackground(*runner);
     }
   }
   if (selected) editor_->Clear();
@@ -223,7 +228,7 @@ void TfmMain::ClearScript(int index) {
 void TfmMain::mmScriptOnChange() {
   if (shownNumber_ < 0) return;
   if (!tabState(shownNumber_).modified) {
-    tabState(shownNumber_).modified = true;
+    model_.ChangeSlot(shownNumber_, [](ScriptSlot& s) { s.modified = true; });
     RepaintTabs();
   }
   editor_->SetModified(true);
@@ -243,12 +248,12 @@ void TfmMain::UpdateDescription(int index) {
 // runners' flags.
 void TfmMain::RepaintTabs() {
   if (!table_) return;
-  tScript_->showUnsaved = tScriptDesc_->showUnsaved = options_.showUnsavedScripts;
-  tScript_->showButtons = tScriptDesc_->showButtons = options_.showTabButtons;
+  tScript_->showUnsaved = tScriptDesc_->showUnsaved = model_.options().showUnsavedScripts;
+  tScript_->showButtons = tScriptDesc_->showButtons = model_.options().showTabButtons;
   for (int i = 0; i < tScript_->count(); ++i) {
     TScanThread* runner = table_->At(NumberAt(i));
     QColor colour = palette().color(QPalette::WindowText);
-    if (options_.showRunningScripts && runner) {
+    if (model_.options().showRunningScripts && runner) {
       if (runner->Paused) {
         colour = kPausedRed;
       } else if (runner->Running) {
@@ -279,7 +284,7 @@ void TfmMain::tTabRefreshTimer() {
     RepaintTabs();
     features_.RunningScriptsTip(*this, RunningTip());
   }
-  if (options_.showRunningOnTaskbar) setWindowTitle(RunningCaption());
+  if (model_.options().showRunningOnTaskbar) setWindowTitle(RunningCaption());
   if (TScanThread* shown = table_->At(shownNumber_)) {
     sbWorkwindowHandle_->setText(QString::number(shown->WorkWindow.load()));
   }
@@ -321,14 +326,14 @@ void TfmMain::ShowProcedureTab() {
     tScript_->addTab("99");
     tScriptDesc_->addTab("99");
     table_->Create(99).LineDelay.Set("100");
-    tabState(99) = TabState{};
+    model_.ResetSlot(99, "100");
   }
   SelectTab(TabIndexOf(99));
 }
 
 void TfmMain::miProcOpenClick() {
   ShowProcedureTab();
-  if (auto path = AskFile(MessageCatalog::Text(431), false)) LoadScriptFile(*path);
+  if (auto path = AskFile(MessageCatalog::Text(431), false, "")) LoadScriptFile(*path);
 }
 
 }  // namespace kestrix::ui

@@ -16,34 +16,7 @@ namespace {
 constexpr int kRememberMainWindow = 4;  // bit of SaveWinPosition
 constexpr int kHeadingMessage = 409;    // a message every language table has
 
-void ApplyMainOptions(const Settings& s, MainOptions& o) {
-  o.showRunningScripts = s.kestrix.showRuningScript;
-  o.showTabButtons = s.script.knopusechki;
-  o.showUnsavedScripts = s.kestrix.showUnsavedScripts;
-  o.showScriptNamesOnTabs = s.kestrix.showScriptNamesOnTabs;
-  o.showScriptFileNames = s.kestrix.showScriptNames;
-  o.showRunningOnTaskbar = s.kestrix.showRuningScriptOnTaskbar;
-  o.saveScriptsOnRun = s.script.saveScriptsOnRun;
-  o.saveScriptsOnExit = s.script.saveScriptsOnExit;
-  o.saveOnExit = s.kestrix.saveOnExit;
-  o.startMinimized = s.kestrix.startMinimized;
-}
-
-void CollectMainOptions(const MainOptions& o, Settings& s) {
-  s.kestrix.showRuningScript = o.showRunningScripts;
-  s.script.knopusechki = o.showTabButtons;
-  s.kestrix.showUnsavedScripts = o.showUnsavedScripts;
-  s.kestrix.showScriptNamesOnTabs = o.showScriptNamesOnTabs;
-  s.kestrix.showScriptNames = o.showScriptFileNames;
-  s.kestrix.showRuningScriptOnTaskbar = o.showRunningOnTaskbar;
-  s.script.saveScriptsOnRun = o.saveScriptsOnRun;
-  s.script.saveScriptsOnExit = o.saveScriptsOnExit;
-  s.kestrix.saveOnExit = o.saveOnExit;
-  s.kestrix.startMinimized = o.startMinimized;
-}
-
-void ApplyLanguage(int language) {
-  const std::string code = LanguageCodeFromSettings(language, UserLocaleName());
+void ApplyLanguage(const std::string& code) {
   const int base = code.empty() ? -1 : MessageCatalog::BaseForCode(code);
   if (base < 0) return;
   MessageCatalog::SetLanguageBase(static_cast<uint16_t>(base));
@@ -94,23 +67,17 @@ void IniSettingsHooks::LoadSettings(TfmMain& window) {
 
 void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   const KestrixSettings& k = settings_.kestrix;
-  ApplySettingsToRun(settings_, window.runnerOptions(), window.mouseOptions());
-  ApplyMainOptions(settings_, window.options());
-  window.SetScriptPriority(settings_.script.scriptPriority);
+  window.model().ApplySettings(settings_, window.mouseOptions());
   window.capturePreview().SetPlacement(k.findImagePos);
-  ApplyLanguage(k.language);
+  ApplyLanguage(window.model().LanguageCode());
   if ((k.saveWinPosition & kRememberMainWindow) != 0 && k.top >= 0 && k.left >= 0) {
     window.move(k.left, k.top);
   }
   if (k.scriptWidth > 0 && k.scriptHeight > 0) window.resize(k.scriptWidth, k.scriptHeight);
   window.setAboutShownVersion(k.fl);
   window.scriptTemplate() = settings_.scriptTemplate;
-  // New tabs and delays taken from file names start from the default delay.
-  window.setDefaultLineDelay(settings_.script.scriptDelayDef);
   RestoreTabs(window);
   if (window.PauseText().empty()) window.SetPauseText(settings_.script.scriptDelayDef);
-  window.recentFiles() = settings_.recentFiles;
-  window.RecentFilesChanged();
 }
 
 // Tab 0 is there already; the others are added in number order, the procedure file
@@ -199,8 +166,7 @@ void IniSettingsHooks::SaveSettings(TfmMain& window) {
 }
 
 void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
-  CollectRunSettings(window.runnerOptions(), window.mouseOptions(), settings_);
-  CollectMainOptions(window.options(), settings_);
+  window.model().CollectSettings(window.mouseOptions(), settings_);
   KestrixSettings& k = settings_.kestrix;
   k.top = window.y();
   k.left = window.x();
@@ -209,8 +175,6 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.fl = window.aboutShownVersion();
   k.findImagePos = window.capturePreview().Placement();
   settings_.script = ScriptListOf(window);
-  settings_.script.scriptDelayDef = window.defaultLineDelay();
-  settings_.script.scriptPriority = window.ScriptPriority();
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();
 }

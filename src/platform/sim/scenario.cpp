@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/cp1251.h"
-#include "inspect/picture_files.h"
+#include "platform/picture/picture_files.h"
 #include "platform/sim/keyboard.h"
 #include "platform/sim/utf8_path.h"
 

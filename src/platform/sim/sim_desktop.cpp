@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "base/cp1251.h"
+#include "platform/host/process_start.h"
 #include "platform/sim/compose.h"
-#include "platform/posix/process_start.h"
 
 namespace kestrix::sim {
 

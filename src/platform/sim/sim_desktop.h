@@ -230,7 +230,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   // Named locks from then on are the system's, shared with other processes, instead of
   // this object's own; for a run whose files are real files other programs use too.
   void UseSystemLocks(bool use);
-  // Programs from then on are started for real, without a shell (platform/posix/
+  // Programs from then on are started for real, without a shell (platform/host/
   // process_start.h), and WaitForProcessEnd waits for them; for runs that start real
   // programs. Terminating and opening such processes still acts on the simulated ones.
   void UseRealProcesses(bool use);

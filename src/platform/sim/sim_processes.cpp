@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/cp1251.h"
-#include "platform/posix/process_start.h"
+#include "platform/host/process_start.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace kestrix::sim {

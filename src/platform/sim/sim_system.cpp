@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "base/cp1251.h"
-#include "platform/posix/named_file_lock.h"
+#include "platform/host/named_file_lock.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/utf8_path.h"
 

@@ -1,6 +1,6 @@
 // Clipboard, named locks, atoms, registry and sounds of the X11 desktop.
 #include "base/cp1251.h"
-#include "platform/posix/named_file_lock.h"
+#include "platform/host/named_file_lock.h"
 #include "platform/x11/error_trap.h"
 #include "platform/x11/registry_store.h"
 #include "platform/x11/selection_owner.h"

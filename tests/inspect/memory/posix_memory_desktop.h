@@ -2,7 +2,7 @@
 // The simulated desktop with the machine's real process memory in place of its own: the
 // windows are a scenario's, the processes behind them real ones. The engine then reads
 // and writes a real child process through the same commands as on any desktop.
-#include "platform/posix/process_memory.h"
+#include "platform/host/posix/process_memory.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace kestrix::testing {

@@ -1,5 +1,5 @@
 // Real process memory on Linux, against a child process the test starts itself.
-#include "platform/posix/process_memory.h"
+#include "platform/host/posix/process_memory.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

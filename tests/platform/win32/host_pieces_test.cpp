@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix/named_file_lock.h"
-#include "platform/posix/process_start.h"
+#include "platform/host/named_file_lock.h"
+#include "platform/host/process_start.h"
 #include "platform/win32/win32_api.h"
 
 namespace kestrix::posix {

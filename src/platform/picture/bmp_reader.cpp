@@ -1,5 +1,5 @@
 // Uncompressed (BI_RGB) 24- and 32-bit bitmaps; other BMP variants are refused.
-#include "inspect/picture_files.h"
+#include "platform/picture/picture_files.h"
 
 namespace kestrix::inspect {
 namespace {

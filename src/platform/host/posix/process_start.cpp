@@ -1,4 +1,4 @@
-#include "platform/posix/process_start.h"
+#include "platform/host/process_start.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/linux_processes.h"
+#include "platform/host/posix/linux_processes.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,14 +19,22 @@ bool ProcessExists(uint32_t pid) {
 // Win32's thread priorities as nice values; nullopt for a number Win32 refuses too.
 std::optional<int> NiceFor(int priority) {
   switch (priority) {
-    case -15: return 19;
-    case -2: return 10;
-    case -1: return 5;
-    case 0: return 0;
-    case 1: return -5;
-    case 2: return -10;
-    case 15: return -15;
-    default: return std::nullopt;
+    case -15:
+      return 19;
+    case -2:
+      return 10;
+    case -1:
+      return 5;
+    case 0:
+      return 0;
+    case 1:
+      return -5;
+    case 2:
+      return -10;
+    case 15:
+      return -15;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -84,7 +92,9 @@ uint32_t LinuxProcessServices::WaitForProcessEnd(uint32_t pid, uint32_t timeoutM
   return starter_.WaitForExit(pid, timeoutMs, exitCode);
 }
 
-uint32_t LinuxProcessServices::CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+uint32_t LinuxProcessServices::CurrentProcessId() {
+  return static_cast<uint32_t>(getpid());
+}
 
 bool LinuxProcessServices::SetThreadPriority(int priority) {
   std::optional<int> nice = NiceFor(priority);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "inspect/picture_files.h"
+#include "platform/picture/picture_files.h"
 
 namespace kestrix::inspect {
 

@@ -1,5 +1,5 @@
 // Choosing the decoder of a picture file, and the size limits every decoder applies.
-#include "inspect/picture_files.h"
+#include "platform/picture/picture_files.h"
 
 #include <filesystem>
 #include <fstream>

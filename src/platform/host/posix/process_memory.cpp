@@ -1,4 +1,4 @@
-#include "platform/posix/process_memory.h"
+#include "platform/host/posix/process_memory.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -12,16 +12,16 @@
 //   (lowest +10 ... highest -10, time-critical -15); raising it past 0 needs the right to,
 //   and fails without it.
 #include "platform/desktop.h"
-#include "platform/posix/process_memory.h"
-#include "platform/posix/process_start.h"
+#include "platform/host/posix/process_memory.h"
+#include "platform/host/process_start.h"
 
 namespace kestrix::posix {
 
 class LinuxProcessServices : public platform::ProcessServices {
  public:
   platform::ProcessRef OpenProcess(uint32_t access, uint32_t pid) override;
-  bool ReadMemory(const platform::ProcessRef& process, uint64_t address, void* buffer,
-                  size_t size, size_t* done) override;
+  bool ReadMemory(const platform::ProcessRef& process, uint64_t address, void* buffer, size_t size,
+                  size_t* done) override;
   bool WriteMemory(const platform::ProcessRef& process, uint64_t address, const void* data,
                    size_t size, size_t* done) override;
   int ProcessBits(const platform::ProcessRef& process) override;

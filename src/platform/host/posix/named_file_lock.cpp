@@ -1,4 +1,4 @@
-#include "platform/posix/named_file_lock.h"
+#include "platform/host/named_file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -8,7 +8,7 @@
 
 #include <new>
 
-#include "inspect/picture_files.h"
+#include "platform/picture/picture_files.h"
 
 namespace kestrix::inspect {
 

@@ -1,9 +1,9 @@
-// platform/posix/process_start.h for Windows builds of the simulated desktop: programs
+// platform/host/process_start.h for Windows builds of the simulated desktop: programs
 // start with CreateProcessA (no shell; the command line goes to the program as it is, in
 // the system's ANSI code page), and the starter keeps each child's process handle until
 // the starter ends, so a child's pid cannot be reused while it may still be asked for.
 
-#include "platform/posix/process_start.h"
+#include "platform/host/process_start.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,8 +1,8 @@
-// The cross-process lock of platform/posix/named_file_lock.h for Windows builds of the
+// The cross-process lock of platform/host/named_file_lock.h for Windows builds of the
 // simulated desktop: an exclusive byte-range lock (LockFileEx) on a file in the user's
 // temporary folder. Windows drops the lock when the file's handle is closed, so a holder
 // that dies frees it, as flock does on Linux.
-#include "platform/posix/named_file_lock.h"
+#include "platform/host/named_file_lock.h"
 
 #include <io.h>
 
