@@ -64,6 +64,7 @@ if(KESTRIX_BUILD_TESTS)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_link_options(${name} PRIVATE -static)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE
       KESTRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
       KESTRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
