@@ -249,14 +249,19 @@ void WhileNot(TScanThread& runner) {
 }
 
 // Goes back to the loop's while line, which tests its condition again.
-void EndWhile(TScanThread& runner) {
-  const ScriptIndex& index = IndexOf(runner);
+int EnclosingWhile(const ScriptIndex& index, int endWhileLine) {
   int sum = 0;
-  for (int i = Current(runner) - 1; i >= 0; --i) {
+  for (int i = endWhileLine - 1; i >= 0; --i) {
     sum -= WhileDelta(index.blocks[static_cast<size_t>(i)]);
-    if (sum < 0) return ContinueAt(runner, i);
+    if (sum < 0) return i;
   }
-  Report(runner, 441);
+  return kNotFound;
+}
+
+void EndWhile(TScanThread& runner) {
+  int whileLine = EnclosingWhile(IndexOf(runner), Current(runner));
+  if (whileLine == kNotFound) return Report(runner, 441);
+  ContinueAt(runner, whileLine);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -592,6 +597,26 @@ void Wait(TScanThread& runner) {
 }
 
 }  // namespace
+
+std::optional<int> BlockJump(TScanThread& runner, int commandIndex) {
+  const ScriptIndex& index = IndexOf(runner);
+  const int line = Current(runner);
+  auto found = [](int target) { return target == kNotFound ? std::nullopt : std::optional(target); };
+  if (commandIndex == CommandIndex("while") || commandIndex == CommandIndex("while_not")) {
+    return found(ScanForward(index, line + 1, WhileDelta));
+  }
+  if (commandIndex == CommandIndex("if") || commandIndex == CommandIndex("if_not")) {
+    IfBlock block = ScanIf(index, line + 1);
+    if (block.endIfLine == kNotFound) return std::nullopt;
+    return block.elseLine != kNotFound ? block.elseLine : block.endIfLine;
+  }
+  if (commandIndex == CommandIndex("else")) return found(ScanForward(index, line + 1, IfDelta));
+  if (commandIndex == CommandIndex("end_while")) {
+    int whileLine = EnclosingWhile(index, line);
+    if (whileLine != kNotFound) return whileLine - 1;  // the runner adds 1 after the command
+  }
+  return std::nullopt;
+}
 
 void RegisterControlFlowCommands(CommandHandlers& commands) {
   static constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {

@@ -123,6 +123,7 @@ std::shared_ptr<const std::vector<std::string>> TScanThread::LinesSnapshot() con
 void TScanThread::SetWorkProcess(platform::ProcessRef process) {
   std::lock_guard lock(linesMutex_);
   workProcess_ = std::move(process);
+  ++workProcessVersion_;
 }
 
 platform::ProcessRef TScanThread::WorkProcess() const {
@@ -252,7 +253,10 @@ TScanThread::Step TScanThread::RunPass() {
 
 TScanThread::Step TScanThread::ExecuteLine() {
   LineWorkWindow = WorkWindow;
-  LineWorkProcess = WorkProcess();
+  if (const uint64_t version = workProcessVersion_.load(); version != workProcessSeen_) {
+    LineWorkProcess = WorkProcess();
+    workProcessSeen_ = version;
+  }
   if (auto next = StoppedOrIdle()) return *next;
   if (ShownInEditor && env_.options.showScriptProcessing) env_.host.ShowCurrentLine(*this);
   auto ticket = suspension_.Take();
@@ -263,9 +267,13 @@ TScanThread::Step TScanThread::ExecuteLine() {
   }
   ShowTimerRow();
   const std::vector<std::string>& lines = CurrentLines();
-  if (LineIndex < 0 || LineIndex >= static_cast<int32_t>(lines.size())) return Step::PassStart;
-  ScannedLine = lines[LineIndex];
-  return RunScannedLine();
+  const int32_t index = LineIndex;
+  if (index < 0 || index >= static_cast<int32_t>(lines.size())) return Step::PassStart;
+  if (env_.textPathOnly) {
+    ScannedLine = lines[static_cast<size_t>(index)];
+    return RunScannedLine();
+  }
+  return RunPlannedLine(plans_.PlanOf(*this, lines_, index));
 }
 
 // After a pause the script goes on at the line LineIndex now holds (the interface may
@@ -296,19 +304,52 @@ TScanThread::Step TScanThread::RunScannedLine() {
     }
   }
   CommandWord = env_.evaluator.EvalWord(*this, ScannedLine, 0);
+  if (std::optional<Step> end = AfterCommandWord(stepping)) return *end;
+  if (LogCommands) LogCommandLine(*this);
+  RunCommand(CommandIndex(CommandWord));
+  return Step::NextLine;
+}
+
+// The same steps as RunScannedLine, with what depends only on the line's text taken from
+// its plan.
+TScanThread::Step TScanThread::RunPlannedLine(const LinePlan& plan) {
+  bool stepping = ShownInEditor && StepMode && Paused;
+  if (plan.rawEmpty) {
+    ScannedLine.clear();
+    DelayRoutine(EmptyLineDelay);
+    return StopRequested ? Step::PassStart : Step::NextLine;
+  }
+  ScannedLine = plan.text;
+  if (plan.blockCommentEnd >= 0) {
+    LineIndex = plan.blockCommentEnd;
+    return Step::NextLine;
+  }
+  CommandWord = plan.commandWord;
+  if (std::optional<Step> end = AfterCommandWord(stepping)) return *end;
+  if (LogCommands) LogCommandLine(*this);
+  if (!RunFastForm(*this, plan)) RunCommand(plan.commandIndex);
+  return Step::NextLine;
+}
+
+// The line delay and the client check between the command word and the command; a step
+// when the line ends there.
+std::optional<TScanThread::Step> TScanThread::AfterCommandWord(bool stepping) {
   if (CommandWord.empty()) {
     if (!stepping) DelayRoutine(EmptyLineDelay);
     return StopRequested ? Step::PassStart : Step::NextLine;
   }
-  if (!stepping) DelayRoutine(LineDelay.Get());
+  if (!stepping) DelayRoutine(LineDelayText());
   if (StopRequested) return Step::PassStart;
   if (ClientCheckFails()) {
     --LineIndex;
     return Step::NextLine;
   }
-  if (LogCommands) LogCommandLine(*this);
-  Dispatch();
-  return Step::NextLine;
+  return std::nullopt;
+}
+
+const std::string& TScanThread::LineDelayText() {
+  LineDelay.CopyIfChanged(lineDelay_, lineDelaySeen_);
+  return lineDelay_;
 }
 
 // The work process must answer at once; otherwise the script pauses on this line.
@@ -323,8 +364,7 @@ bool TScanThread::ClientCheckFails() {
   return true;
 }
 
-void TScanThread::Dispatch() {
-  int index = CommandIndex(CommandWord);
+void TScanThread::RunCommand(int index) {
   if (RunsAsUnknown(index)) {
     if (CommandWord[0] != ':' && env_.options.stopOnUnknownCommand) {
       Paused = true;

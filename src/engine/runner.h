@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/held_keys.h"
+#include "engine/line_plan.h"
 #include "engine/suspension.h"
 #include "engine/variables.h"
 #include "platform/desktop.h"
@@ -53,6 +54,9 @@ struct RunnerEnvironment {
   // screen cannot be read and "-6" when the capture fails. Null: get color reads itself.
   std::string (*readPointColour)(TScanThread& runner, platform::Point point,
                                  platform::Hwnd handle, bool abs) = nullptr;
+  // Runs every line through its text, without the prepared forms of the lines; the
+  // tests compare the two paths with it.
+  bool textPathOnly = false;
 };
 
 // A text that the interface thread and the runner both write.
@@ -65,11 +69,22 @@ class LockedString {
   void Set(std::string text) {
     std::lock_guard lock(mutex_);
     text_ = std::move(text);
+    ++version_;
+  }
+  // Copies the text into `into` only when it was set since `seen` was last updated, so
+  // that a reader that runs every line takes no lock while it stays the same.
+  void CopyIfChanged(std::string& into, uint64_t& seen) const {
+    if (version_.load() == seen) return;
+    std::lock_guard lock(mutex_);
+    into = text_;
+    seen = version_.load();
   }
 
  private:
   mutable std::mutex mutex_;
   std::string text_;
+  // Counts the sets, starting above the reader's initial 0.
+  std::atomic<uint64_t> version_{1};
 };
 
 // The fields a runner holds besides its thread. Fields that other threads write
@@ -229,8 +244,11 @@ class TScanThread : public RunnerContext {
   Step ExecuteLine();
   Step AfterPause();
   Step RunScannedLine();
+  Step RunPlannedLine(const LinePlan& plan);
+  std::optional<Step> AfterCommandWord(bool stepping);
+  void RunCommand(int commandIndex);
+  const std::string& LineDelayText();
   bool ClientCheckFails();
-  void Dispatch();
   void ShowTimerRow();
   void ErrorStop(const std::string& failureText, bool knownKind);
   void Countdown(int64_t remainingMs);
@@ -251,7 +269,14 @@ class TScanThread : public RunnerContext {
   std::atomic<uint64_t> linesVersion_{0};
   uint64_t linesVersionSeen_ = 0;
   platform::ProcessRef workProcess_;
+  // Counts the changes of the work process, so the runner copies it only after one.
+  std::atomic<uint64_t> workProcessVersion_{0};
+  uint64_t workProcessSeen_ = 0;
   LockedString fileName_;
+  // The runner thread's prepared lines and its copy of the line delay.
+  LinePlans plans_;
+  std::string lineDelay_;
+  uint64_t lineDelaySeen_ = 0;
 };
 
 // A delay text in milliseconds: a whole number, or a whole number followed by s, sec,

@@ -55,6 +55,25 @@ void Announce(TScanThread& store, VarKind kind, const std::string& name, const s
   store.env().host.ShowWatch(store);
 }
 
+template <typename Vars>
+auto FindAt(Vars& vars, const NumberSlot& slot) -> decltype(&vars[0]) {
+  if (slot.index < vars.size() && vars[slot.index].name == slot.key) return &vars[slot.index];
+  auto it = std::find_if(vars.begin(), vars.end(), [&](const auto& v) { return v.name == slot.key; });
+  if (it == vars.end()) return nullptr;
+  slot.index = static_cast<size_t>(it - vars.begin());
+  return &*it;
+}
+
+bool ReadLocked(const TScanThread& store, const NumberSlot* const* slots, int64_t* values,
+                size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const TvarN* var = FindAt(store.NumVars, *slots[i]);
+    if (!var) return false;
+    values[i] = var->value;
+  }
+  return true;
+}
+
 // Follows array parameters to the runner that owns the cells.
 void ResolveArray(const TScanThread*& store, std::string& key) {
   for (int hops = 0; hops < 1000; ++hops) {
@@ -191,6 +210,35 @@ void StoreVar(TScanThread& store, VarKind kind, size_t index, size_t row, size_t
     return;
   }
   Announce(store, kind, name, shown, false);
+}
+
+bool ReadNumbers(const TScanThread& store, const NumberSlot* const* slots, int64_t* values,
+                 size_t count) {
+  std::lock_guard lock(store.StoreMutex);
+  return ReadLocked(store, slots, values, count);
+}
+
+bool UpdateNumber(TScanThread& store, const NumberSlot& target, const NumberSlot* const* operands,
+                  size_t count, bool (*compute)(const void* form, const int64_t* values,
+                                                int64_t& result),
+                  const void* form) {
+  constexpr size_t kMaxOperands = 4;
+  int64_t values[kMaxOperands];
+  int64_t result = 0;
+  if (count > kMaxOperands) return false;
+  {
+    std::lock_guard lock(store.StoreMutex);
+    TvarN* var = FindAt(store.NumVars, target);
+    if (!var || !ReadLocked(store, operands, values, count) || !compute(form, values, result)) {
+      return false;
+    }
+    var->value = result;
+  }
+  // The value is formatted only for the variables grid.
+  if (store.ShownInEditor && store.OnOwnThread()) {
+    Announce(store, VarKind::Number, target.key, std::to_string(result), false);
+  }
+  return true;
 }
 
 std::string ReadArrayElement(const TScanThread& store, std::string_view name, size_t row,
