@@ -220,19 +220,18 @@ bool RunSetNumber(TScanThread& runner, const LinePlan& plan) {
 
 }  // namespace
 
-const LinePlan& LinePlans::PlanOf(TScanThread& runner,
-                                  const std::shared_ptr<const std::vector<std::string>>& lines,
-                                  int index) {
+const LinePlan& LinePlans::Renew(TScanThread& runner,
+                                 const std::shared_ptr<const std::vector<std::string>>& lines,
+                                 int index) {
   if (lines_ != lines) {
     lines_ = lines;
     plans_.assign(lines->size(), LinePlan{});
   }
   LinePlan& plan = plans_[static_cast<size_t>(index)];
-  if (!plan.prepared) {
+  if (plan.prepared) {
+    PrepareForm(runner, plan);  // the reserved words have changed since
+  } else {
     Prepare(runner, *lines, index, plan);
-  } else if (plan.form != FastForm::None && plan.form != FastForm::Jump &&
-             plan.wordsVersion != runner.env().evaluator.ReservedWordsVersion()) {
-    PrepareForm(runner, plan);
   }
   return plan;
 }

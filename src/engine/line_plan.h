@@ -49,6 +49,9 @@ struct LinePlan {
   char operation = 0;  // SetNumber: '+', '-', or 0 for a lone term
   NumberSlot target;
   NumberTerm left, right;
+
+  // A form that relies on the line holding no reserved word.
+  bool HasWordForm() const { return form == FastForm::Test || form == FastForm::SetNumber; }
 };
 
 // The plans of one lines snapshot, made as each line first runs.
@@ -57,9 +60,18 @@ class LinePlans {
   // The plan of line `index` of `lines`, which must be the runner's current snapshot
   // with LineIndex on that line; the plans of an older snapshot are dropped.
   const LinePlan& PlanOf(TScanThread& runner,
-                         const std::shared_ptr<const std::vector<std::string>>& lines, int index);
+                         const std::shared_ptr<const std::vector<std::string>>& lines, int index,
+                         uint64_t wordsVersion) {
+    if (lines_ == lines) {
+      const LinePlan& plan = plans_[static_cast<size_t>(index)];
+      if (plan.prepared && (plan.wordsVersion == wordsVersion || !plan.HasWordForm())) return plan;
+    }
+    return Renew(runner, lines, index);
+  }
 
  private:
+  const LinePlan& Renew(TScanThread& runner,
+                        const std::shared_ptr<const std::vector<std::string>>& lines, int index);
   std::shared_ptr<const std::vector<std::string>> lines_;
   std::vector<LinePlan> plans_;
 };

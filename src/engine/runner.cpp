@@ -273,7 +273,8 @@ TScanThread::Step TScanThread::ExecuteLine() {
     ScannedLine = lines[static_cast<size_t>(index)];
     return RunScannedLine();
   }
-  return RunPlannedLine(plans_.PlanOf(*this, lines_, index));
+  return RunPlannedLine(
+      plans_.PlanOf(*this, lines_, index, env_.evaluator.ReservedWordsVersion()));
 }
 
 // After a pause the script goes on at the line LineIndex now holds (the interface may
@@ -319,15 +320,23 @@ TScanThread::Step TScanThread::RunPlannedLine(const LinePlan& plan) {
     DelayRoutine(EmptyLineDelay);
     return StopRequested ? Step::PassStart : Step::NextLine;
   }
-  ScannedLine = plan.text;
+  // A line its form runs needs no copy of its text: only commands, the command log and
+  // an error stop within the line read it.
+  const bool copyText = plan.form == FastForm::None;
+  if (copyText) ScannedLine = plan.text;
   if (plan.blockCommentEnd >= 0) {
     LineIndex = plan.blockCommentEnd;
     return Step::NextLine;
   }
   CommandWord = plan.commandWord;
   if (std::optional<Step> end = AfterCommandWord(stepping)) return *end;
-  if (LogCommands) LogCommandLine(*this);
-  if (!RunFastForm(*this, plan)) RunCommand(plan.commandIndex);
+  if (LogCommands) {
+    if (!copyText) ScannedLine = plan.text;
+    LogCommandLine(*this);
+  }
+  if (RunFastForm(*this, plan)) return Step::NextLine;
+  if (!copyText) ScannedLine = plan.text;
+  RunCommand(plan.commandIndex);
   return Step::NextLine;
 }
 
@@ -338,7 +347,8 @@ std::optional<TScanThread::Step> TScanThread::AfterCommandWord(bool stepping) {
     if (!stepping) DelayRoutine(EmptyLineDelay);
     return StopRequested ? Step::PassStart : Step::NextLine;
   }
-  if (!stepping) DelayRoutine(LineDelayText());
+  // A delay of "0" waits for nothing: most scripts run so, and skip the call.
+  if (!stepping && !LineDelayIsZero()) DelayRoutine(lineDelay_);
   if (StopRequested) return Step::PassStart;
   if (ClientCheckFails()) {
     --LineIndex;
@@ -347,9 +357,11 @@ std::optional<TScanThread::Step> TScanThread::AfterCommandWord(bool stepping) {
   return std::nullopt;
 }
 
-const std::string& TScanThread::LineDelayText() {
-  LineDelay.CopyIfChanged(lineDelay_, lineDelaySeen_);
-  return lineDelay_;
+bool TScanThread::LineDelayIsZero() {
+  if (LineDelay.CopyIfChanged(lineDelay_, lineDelaySeen_)) {
+    lineDelayIsZero_ = lineDelay_.empty() || lineDelay_ == "0";
+  }
+  return lineDelayIsZero_;
 }
 
 // The work process must answer at once; otherwise the script pauses on this line.

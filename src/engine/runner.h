@@ -73,11 +73,13 @@ class LockedString {
   }
   // Copies the text into `into` only when it was set since `seen` was last updated, so
   // that a reader that runs every line takes no lock while it stays the same.
-  void CopyIfChanged(std::string& into, uint64_t& seen) const {
-    if (version_.load() == seen) return;
+  // True when it copied.
+  bool CopyIfChanged(std::string& into, uint64_t& seen) const {
+    if (version_.load(std::memory_order_acquire) == seen) return false;
     std::lock_guard lock(mutex_);
     into = text_;
     seen = version_.load();
+    return true;
   }
 
  private:
@@ -247,7 +249,8 @@ class TScanThread : public RunnerContext {
   Step RunPlannedLine(const LinePlan& plan);
   std::optional<Step> AfterCommandWord(bool stepping);
   void RunCommand(int commandIndex);
-  const std::string& LineDelayText();
+  // Takes the line delay's text into lineDelay_ when it has changed.
+  bool LineDelayIsZero();
   bool ClientCheckFails();
   void ShowTimerRow();
   void ErrorStop(const std::string& failureText, bool knownKind);
@@ -277,6 +280,7 @@ class TScanThread : public RunnerContext {
   LinePlans plans_;
   std::string lineDelay_;
   uint64_t lineDelaySeen_ = 0;
+  bool lineDelayIsZero_ = true;
 };
 
 // A delay text in milliseconds: a whole number, or a whole number followed by s, sec,

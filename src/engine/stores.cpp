@@ -1,6 +1,8 @@
 #include "engine/stores.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 #include "base/cp1251.h"
 #include "base/numbers.h"
@@ -45,12 +47,13 @@ void Grow(TvArray& array, size_t rows, size_t cols) {
 }
 
 // The variables grid shows a new or changed variable of the script in the editor.
-void Announce(TScanThread& store, VarKind kind, const std::string& name, const std::string& value,
+void Announce(TScanThread& store, VarKind kind, std::string_view name, std::string_view value,
               bool created) {
   // Only the runner's own thread may fill its watch fields.
   if (!store.ShownInEditor || !store.OnOwnThread()) return;
-  store.WatchName = std::string(1, static_cast<char>(kind)) + name;
-  store.WatchValue = value;
+  store.WatchName.assign(1, static_cast<char>(kind));
+  store.WatchName.append(name);
+  store.WatchValue.assign(value);
   store.WatchChanged = created;
   store.env().host.ShowWatch(store);
 }
@@ -236,7 +239,10 @@ bool UpdateNumber(TScanThread& store, const NumberSlot& target, const NumberSlot
   }
   // The value is formatted only for the variables grid.
   if (store.ShownInEditor && store.OnOwnThread()) {
-    Announce(store, VarKind::Number, target.key, std::to_string(result), false);
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), result);
+    Announce(store, VarKind::Number, target.key, std::string_view(digits, written.ptr - digits),
+             false);
   }
   return true;
 }
