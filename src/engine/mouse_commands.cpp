@@ -15,27 +15,13 @@
 #include "base/words.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
+#include "engine/random_source.h"
 
 namespace kestrix {
 
 using platform::Desktop;
 using platform::Hwnd;
 using platform::Point;
-
-RandomSource::RandomSource()
-    : generator_(
-          static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
-
-void RandomSource::Seed(uint64_t seed) {
-  std::lock_guard lock(mutex_);
-  generator_.seed(seed);
-}
-
-int64_t RandomSource::Below(int64_t n) {
-  if (n < 2) return 0;
-  std::lock_guard lock(mutex_);
-  return static_cast<int64_t>(generator_() % static_cast<uint64_t>(n));
-}
 
 std::string MouseOptions::PickUpDelayText() const {
   std::lock_guard lock(mutex_);
@@ -214,7 +200,7 @@ Point PlaceClick(TScanThread& runner, MouseLine& m, bool withRanges) {
       if (auto second = TakePair(m.rest)) left = *second;
     }
   }
-  RandomSource& random = MouseOptionsOf(runner).random;
+  RandomSource& random = RandomOf(runner);
   int64_t x = Displace(random, m.x, right.first, left.first) + runner.ClickOffsetX;
   int64_t y = Displace(random, m.y, right.second, left.second) + runner.ClickOffsetY;
   return {ClampToInt32(x), ClampToInt32(y)};

@@ -23,6 +23,7 @@ namespace kestrix {
 
 class Evaluator;
 class MouseOptions;
+class RandomSource;
 class RunnerHost;
 class RunnerOptions;
 class RunnerTable;
@@ -43,9 +44,11 @@ struct RunnerEnvironment {
   const CommandHandlers& commands;
   // The table whose runners script references reach; set by the table itself.
   const RunnerTable* runners = nullptr;
-  // The mouse commands' options and random source (engine/mouse_commands.h); null: the
-  // defaults.
+  // The mouse commands' options (engine/mouse_commands.h); null: the defaults.
   MouseOptions* mouse = nullptr;
+  // The random source of click ranges and the random word (engine/random_source.h);
+  // null: the program's own.
+  RandomSource* random = nullptr;
   // The targets of set that later subsystems provide (engine/set_command.h); none until
   // the program points this at its own registry.
   const SetTargets* setTargets = nullptr;
