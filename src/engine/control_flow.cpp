@@ -1,3 +1,4 @@
+#include "engine/message_ids.h"
 #include "engine/control_flow.h"
 
 #include <algorithm>
@@ -178,8 +179,8 @@ void Report(TScanThread& runner, const std::string& text) {
   runner.StopIfBoxed();
 }
 
-void Report(TScanThread& runner, int message) {
-  Report(runner, MessageCatalog::Text(message));
+void Report(TScanThread& runner, MessageId message) {
+  Report(runner, CatalogText(message));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -208,7 +209,7 @@ IfBlock ScanIf(const ScriptIndex& index, int from) {
 
 void IfCommand(TScanThread& runner, bool negated) {
   IfBlock block = ScanIf(IndexOf(runner), Current(runner) + 1);
-  if (block.endIfLine == kNotFound) return Report(runner, 453);
+  if (block.endIfLine == kNotFound) return Report(runner, MessageId::kNoEndIf);
   bool holds = runner.env().evaluator.EvalCondition(runner, runner.ScannedLine) != negated;
   if (holds) return;
   ContinueAfter(runner, block.elseLine != kNotFound ? block.elseLine : block.endIfLine);
@@ -224,7 +225,7 @@ void IfNot(TScanThread& runner) {
 // Reached at the end of the true branch: the false branch is skipped.
 void Else(TScanThread& runner) {
   int endIf = ScanForward(IndexOf(runner), Current(runner) + 1, IfDelta);
-  if (endIf == kNotFound) return Report(runner, 453);
+  if (endIf == kNotFound) return Report(runner, MessageId::kNoEndIf);
   ContinueAfter(runner, endIf);
 }
 
@@ -236,7 +237,7 @@ void Marker(TScanThread&) {}
 
 void WhileCommand(TScanThread& runner, bool negated) {
   int endWhile = ScanForward(IndexOf(runner), Current(runner) + 1, WhileDelta);
-  if (endWhile == kNotFound) return Report(runner, 440);
+  if (endWhile == kNotFound) return Report(runner, MessageId::kNoEndWhile);
   bool holds = runner.env().evaluator.EvalCondition(runner, runner.ScannedLine) != negated;
   if (!holds) ContinueAfter(runner, endWhile);
 }
@@ -260,7 +261,7 @@ int EnclosingWhile(const ScriptIndex& index, int endWhileLine) {
 
 void EndWhile(TScanThread& runner) {
   int whileLine = EnclosingWhile(IndexOf(runner), Current(runner));
-  if (whileLine == kNotFound) return Report(runner, 441);
+  if (whileLine == kNotFound) return Report(runner, MessageId::kNoWhile);
   ContinueAt(runner, whileLine);
 }
 
@@ -291,7 +292,7 @@ bool RunsNotAtAll(int64_t start, int32_t end, int32_t step) {
 }
 
 void For(TScanThread& runner) {
-  if (IsActiveForLine(runner)) return Report(runner, 459);
+  if (IsActiveForLine(runner)) return Report(runner, MessageId::kForMisread);
   std::string name = Lower1251(Eval(runner, runner.ScannedLine, 1));
   runner.ScannedLine = "for " + name + " " + Eval(runner, runner.ScannedLine, -2);
   const std::string& line = runner.ScannedLine;
@@ -299,7 +300,7 @@ void For(TScanThread& runner) {
     // Without a variable the loop has no frame, and its end_for would count and jump on
     // the frame of an enclosing loop (or report a missing variable and run the body
     // once): the line is a failure, so the script stops here instead of looping wrongly.
-    Show(runner, LinePrefix(runner) + MessageCatalog::Text(460));
+    Show(runner, LinePrefix(runner) + CatalogText(MessageId::kForVariableUnreadable));
     throw ScriptError(kRangeError, "for without a loop variable");
   }
   int64_t start = StrToInt64Def(RawWord(line, 2).text, 0);
@@ -308,7 +309,7 @@ void For(TScanThread& runner) {
   frame.step = StrToIntDef(RawWord(line, 4).text, 1);
   frame.endValue = StrToIntStrict(RawWord(line, 3).text);
   int endFor = ScanForward(IndexOf(runner), Current(runner) + 1, ForDelta);
-  if (endFor == kNotFound) return Report(runner, 461);
+  if (endFor == kNotFound) return Report(runner, MessageId::kNoEndFor);
   frame.endForLine = endFor;
   if (RunsNotAtAll(start, frame.endValue, frame.step)) ContinueAt(runner, endFor);
 }
@@ -327,7 +328,7 @@ void EndFor(TScanThread& runner) {
   if (!runner.ForStack.empty()) {
     value = ReadVar(runner, VarKind::Number, runner.ForStack.back().name);
   }
-  if (!value) return Show(runner, LinePrefix(runner) + MessageCatalog::Text(462));
+  if (!value) return Show(runner, LinePrefix(runner) + CatalogText(MessageId::kNoForVariable));
   const ForFrame& frame = runner.ForStack.back();
   int64_t current = ParseInt64(*value).value_or(0);
   if (!LoopGoesOn(current, frame)) {
@@ -348,7 +349,7 @@ bool IsActiveRepeatLine(const TScanThread& runner) {
 }
 
 void Repeat(TScanThread& runner) {
-  if (IsActiveRepeatLine(runner)) return Report(runner, 466);
+  if (IsActiveRepeatLine(runner)) return Report(runner, MessageId::kRepeatMisread);
   runner.ScannedLine = "repeat " + Eval(runner, runner.ScannedLine, -1);
   CalcOutcome count =
       runner.env().evaluator.Calculate(runner, RawWord(runner.ScannedLine, -1).text);
@@ -361,7 +362,7 @@ void Repeat(TScanThread& runner) {
   frame.remaining = StrToIntStrict(count.result);
   runner.RepeatStack.push_back(frame);
   int endRepeat = ScanForward(IndexOf(runner), Current(runner) + 1, RepeatDelta);
-  if (endRepeat == kNotFound) return Report(runner, 467);
+  if (endRepeat == kNotFound) return Report(runner, MessageId::kNoEndRepeat);
   runner.RepeatStack.back().endRepeatLine = endRepeat;
 }
 
@@ -371,7 +372,7 @@ void EndRepeat(TScanThread& runner) {
   auto frame = std::find_if(stack.begin(), stack.end(), [&](const RepeatFrame& f) {
     return f.endRepeatLine == Current(runner);
   });
-  if (frame == stack.end()) return Report(runner, 468);
+  if (frame == stack.end()) return Report(runner, MessageId::kEndRepeatMisread);
   int64_t remaining = int64_t{frame->remaining} - 1;
   if (remaining < 1) {
     stack.pop_back();
@@ -429,10 +430,10 @@ std::optional<size_t> ChangedLength(const Stack& stack, int64_t delta) {
 void Break(TScanThread& runner) {
   int32_t levels = StrToIntDef(Eval(runner, runner.ScannedLine, 1), 1);
   BreakTarget t = ScanBreak(IndexOf(runner), Current(runner) + 1, levels);
-  if (t.line == kNotFound) return Report(runner, 449);
+  if (t.line == kNotFound) return Report(runner, MessageId::kNoLoopEnd);
   auto repeats = ChangedLength(runner.RepeatStack, t.repeats);
   auto fors = ChangedLength(runner.ForStack, t.fors);
-  if (!repeats || !fors) return Report(runner, 450);
+  if (!repeats || !fors) return Report(runner, MessageId::kNothingToBreak);
   runner.RepeatStack.resize(*repeats);
   runner.ForStack.resize(*fors);
   ContinueAfter(runner, t.line);
@@ -441,7 +442,7 @@ void Break(TScanThread& runner) {
 // Goes to the loop's end line, which steps the loop as at the end of a pass.
 void Continue(TScanThread& runner) {
   int end = ScanForward(IndexOf(runner), Current(runner) + 1, LoopDelta);
-  if (end == kNotFound) return Report(runner, 449);
+  if (end == kNotFound) return Report(runner, MessageId::kNoLoopEnd);
   ContinueAt(runner, end);
 }
 
@@ -459,8 +460,8 @@ int FindLabel(TScanThread& runner) {
 }
 
 void ReportMissingLabel(TScanThread& runner) {
-  Report(runner, MessageCatalog::Text(454) + Eval(runner, runner.ScannedLine, 1) +
-                     MessageCatalog::Text(455));
+  Report(runner, CatalogText(MessageId::kLabelPrefix) + Eval(runner, runner.ScannedLine, 1) +
+                     CatalogText(MessageId::kLabelNotFound));
 }
 
 // Frames for the loops a jump enters (+1) or leaves (-1): a negative count drops frames
@@ -542,7 +543,7 @@ std::string CaseValue(TScanThread& runner, const std::string& caseLine) {
 }
 
 std::string MissingEndSwitchText() {
-  std::string text = MessageCatalog::Text(498);
+  std::string text = CatalogText(MessageId::kNoBlockEnd);
   size_t quotes = text.find("''");
   if (quotes != std::string::npos) text.insert(quotes + 1, "end_switch");
   return text;

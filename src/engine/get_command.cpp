@@ -1,3 +1,4 @@
+#include "engine/message_ids.h"
 #include "engine/get_command.h"
 
 #include <cstdlib>
@@ -31,10 +32,10 @@ std::string LineNumber(const TScanThread& runner) {
   return std::to_string(runner.LineIndex.load());
 }
 
-std::string UnknownFormText() { return MessageCatalog::Text(337); }
+std::string UnknownFormText() { return CatalogText(MessageId::kUnknownOperation); }
 
 void ReportBadTarget(TScanThread& runner) {
-  runner.ReportAndStopIfBoxed("(" + LineNumber(runner) + MessageCatalog::Text(442));
+  runner.ReportAndStopIfBoxed("(" + LineNumber(runner) + CatalogText(MessageId::kUnknownVariable));
 }
 
 std::string Word(const std::string& line, int n) {
@@ -423,7 +424,7 @@ void DispatchAgain(TScanThread& runner) {
     if (runner.CommandWord[0] != ':' && runner.env().options.stopOnUnknownCommand) {
       runner.Paused = true;
       runner.env().host.PressPause(runner);
-      runner.MessageText = MessageCatalog::Text(478) + runner.CommandWord;
+      runner.MessageText = CatalogText(MessageId::kUnknownCommand) + runner.CommandWord;
       runner.ShowMessage();
     }
     return;

@@ -1,3 +1,4 @@
+#include "engine/message_ids.h"
 #include "engine/procedures.h"
 
 #include "base/cp1251.h"
@@ -28,7 +29,7 @@ struct FoundProcedure {
 // The first "proc name" of the lines and the lines after it through its end_proc. A
 // proc line met on the way is copied too, but stops the caller with nestedMessage.
 FoundProcedure FindProcedure(TScanThread& caller, const std::vector<std::string>& lines,
-                             const std::string& name, int nestedMessage) {
+                             const std::string& name, MessageId nestedMessage) {
   FoundProcedure procedure;
   for (size_t i = 0; i < lines.size() && !procedure.found; ++i) {
     if (!WordIs(lines[i], 0, "proc") || Lower1251(RawWord(lines[i], 1).text) != name) continue;
@@ -40,7 +41,7 @@ FoundProcedure FindProcedure(TScanThread& caller, const std::vector<std::string>
       if (WordIs(lines[j], 0, "proc")) {
         caller.StopRequested = true;
         caller.MessageText =
-            MessageCatalog::Text(444) + name + MessageCatalog::Text(nestedMessage);
+            CatalogText(MessageId::kEndOfProcedure) + name + CatalogText(nestedMessage);
         caller.ShowMessage();
       }
     }
@@ -90,12 +91,12 @@ std::unique_ptr<TScanThread> CreateProcedureRunner(TScanThread& caller) {
 // Looks the procedure up in the root script, then in the procedure file.
 bool LoadProcedure(TScanThread& caller, TScanThread& procedure, const std::string& name) {
   TScanThread* root = procedure.RootRunner;
-  FoundProcedure found = FindProcedure(caller, *root->LinesSnapshot(), name, 445);
+  FoundProcedure found = FindProcedure(caller, *root->LinesSnapshot(), name, MessageId::kNotInScript);
   TScanThread* source = root;
   if (!found.complete) {
     const RunnerTable* table = caller.env().runners;
     if (TScanThread* file = table ? table->At(RunnerTable::kProcedureSlot) : nullptr) {
-      FoundProcedure inFile = FindProcedure(caller, *file->LinesSnapshot(), name, 446);
+      FoundProcedure inFile = FindProcedure(caller, *file->LinesSnapshot(), name, MessageId::kNotInProcedureFile);
       if (inFile.found) {
         found = std::move(inFile);
         source = file;
@@ -104,9 +105,9 @@ bool LoadProcedure(TScanThread& caller, TScanThread& procedure, const std::strin
   }
   if (!found.found || !found.complete) {
     caller.StopRequested = true;
-    caller.MessageText = found.found ? MessageCatalog::Text(444) + name + MessageCatalog::Text(447)
-                                     : MessageCatalog::Text(489) + " '" + name +
-                                           MessageCatalog::Text(455);
+    caller.MessageText = found.found ? CatalogText(MessageId::kEndOfProcedure) + name + CatalogText(MessageId::kNotFound)
+                                     : CatalogText(MessageId::kProcedure) + " '" + name +
+                                           CatalogText(MessageId::kLabelNotFound);
     caller.ShowMessage();
     return false;
   }
@@ -185,8 +186,8 @@ void Proc(TScanThread& runner) {
   }
   runner.StopRequested = true;
   runner.Running = false;
-  runner.MessageText = MessageCatalog::Text(444) + RawWord(runner.ScannedLine, 1).text +
-                       MessageCatalog::Text(447);
+  runner.MessageText = CatalogText(MessageId::kEndOfProcedure) + RawWord(runner.ScannedLine, 1).text +
+                       CatalogText(MessageId::kNotFound);
   runner.ShowMessage();
 }
 
@@ -240,7 +241,7 @@ void BindProcedureParameters(TScanThread& procedure) {
     if (!BindParameter(procedure, word, value)) {
       procedure.StopRequested = true;
       procedure.Running = false;
-      procedure.MessageText = "(" + std::to_string(n) + MessageCatalog::Text(442);
+      procedure.MessageText = "(" + std::to_string(n) + CatalogText(MessageId::kUnknownVariable);
       procedure.ShowMessage();
       return;
     }

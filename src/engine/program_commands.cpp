@@ -1,3 +1,4 @@
+#include "engine/message_ids.h"
 #include "engine/program_commands.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ constexpr uint32_t kTerminateExitCode = 5;
 constexpr size_t kTitleLimit = 255;
 constexpr int64_t kDefaultTargetWaitMs = 10000;
 constexpr int kShowNoActivate = 8;
-constexpr int kMessageAssistantMissing = 448;
 
 std::atomic<TargetCursorAddress> targetCursorAddress{nullptr};
 
@@ -166,7 +166,7 @@ void Injection(TScanThread& runner) {
   }
   runner.Paused = true;
   if (runner.ShownInEditor) runner.env().host.PressPause(runner);
-  runner.MessageText = MessageCatalog::Text(kMessageAssistantMissing);
+  runner.MessageText = CatalogText(MessageId::kAssistantMissing);
   runner.ShowMessage();
 }
 

@@ -1,3 +1,4 @@
+#include "engine/message_ids.h"
 #include "engine/runner.h"
 
 #include <cctype>
@@ -370,7 +371,8 @@ bool TScanThread::ClientCheckFails() {
   uint32_t result = env_.desktop.WaitForInputIdle(LineWorkProcess, 0);
   if (result == platform::kWaitIdle) return false;
   Paused = true;
-  MessageText = MessageCatalog::Text(result == platform::kWaitTimeout ? 476 : 477);
+  MessageText = CatalogText(result == platform::kWaitTimeout ? MessageId::kClientNearlyDead
+                                                               : MessageId::kClientDead);
   if (ShownInEditor) env_.host.PressPause(*this);
   ShowMessage();
   return true;
@@ -381,7 +383,7 @@ void TScanThread::RunCommand(int index) {
     if (CommandWord[0] != ':' && env_.options.stopOnUnknownCommand) {
       Paused = true;
       env_.host.PressPause(*this);
-      MessageText = MessageCatalog::Text(478) + CommandWord;
+      MessageText = CatalogText(MessageId::kUnknownCommand) + CommandWord;
       ShowMessage();
     }
     return;
@@ -415,7 +417,7 @@ void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
   Paused = false;
   endedWithError_ = true;
   Reset();
-  MessageText = "(" + std::to_string(LineIndex.load()) + MessageCatalog::Text(479) + MessageText +
+  MessageText = "(" + std::to_string(LineIndex.load()) + CatalogText(MessageId::kScriptError) + MessageText +
                 "\r\n" + ScannedLine;
   ShowMessage();
 }
@@ -456,7 +458,7 @@ void TScanThread::DelayRoutine(const std::string& text) {
   std::optional<int64_t> delay = ParseDelayMs(text);
   if (!delay) {
     StopRequested = true;
-    MessageText = MessageCatalog::Text(425);
+    MessageText = CatalogText(MessageId::kBadLineDelay);
     ShowMessage();
     return;
   }

@@ -1,3 +1,4 @@
+#include "engine/message_ids.h"
 #include "engine/set_command.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ std::string Line(const TScanThread& runner) {
 }
 
 void ReportUnknownTarget(TScanThread& runner) {
-  runner.ReportAndStopIfBoxed("(" + Line(runner) + MessageCatalog::Text(442));
+  runner.ReportAndStopIfBoxed("(" + Line(runner) + CatalogText(MessageId::kUnknownVariable));
 }
 
 std::string ValueText(TScanThread& runner) {
