@@ -1,3 +1,4 @@
+#include "engine/arguments.h"
 #include "engine/message_ids.h"
 #include "engine/control_flow.h"
 
@@ -161,10 +162,6 @@ void ContinueAfter(TScanThread& runner, int line) {
   runner.LineIndex = line;
 }
 
-std::string Eval(TScanThread& runner, const std::string& line, int n) {
-  return runner.env().evaluator.EvalWord(runner, line, n);
-}
-
 std::string LinePrefix(const TScanThread& runner) {
   return "(" + std::to_string(Current(runner));
 }
@@ -293,8 +290,8 @@ bool RunsNotAtAll(int64_t start, int32_t end, int32_t step) {
 
 void For(TScanThread& runner) {
   if (IsActiveForLine(runner)) return Report(runner, MessageId::kForMisread);
-  std::string name = Lower1251(Eval(runner, runner.ScannedLine, 1));
-  runner.ScannedLine = "for " + name + " " + Eval(runner, runner.ScannedLine, -2);
+  std::string name = Lower1251(Arg(runner, 1));
+  runner.ScannedLine = "for " + name + " " + Arg(runner, -2);
   const std::string& line = runner.ScannedLine;
   if (name.size() < 2 || name[0] != '#') {
     // Without a variable the loop has no frame, and its end_for would count and jump on
@@ -350,7 +347,7 @@ bool IsActiveRepeatLine(const TScanThread& runner) {
 
 void Repeat(TScanThread& runner) {
   if (IsActiveRepeatLine(runner)) return Report(runner, MessageId::kRepeatMisread);
-  runner.ScannedLine = "repeat " + Eval(runner, runner.ScannedLine, -1);
+  runner.ScannedLine = "repeat " + Arg(runner, -1);
   CalcOutcome count =
       runner.env().evaluator.Calculate(runner, RawWord(runner.ScannedLine, -1).text);
   if (count.code != 0) {
@@ -428,7 +425,7 @@ std::optional<size_t> ChangedLength(const Stack& stack, int64_t delta) {
 }
 
 void Break(TScanThread& runner) {
-  int32_t levels = StrToIntDef(Eval(runner, runner.ScannedLine, 1), 1);
+  int32_t levels = StrToIntDef(Arg(runner, 1), 1);
   BreakTarget t = ScanBreak(IndexOf(runner), Current(runner) + 1, levels);
   if (t.line == kNotFound) return Report(runner, MessageId::kNoLoopEnd);
   auto repeats = ChangedLength(runner.RepeatStack, t.repeats);
@@ -452,7 +449,7 @@ void Continue(TScanThread& runner) {
 // The first line whose word 0 is the label: a colon and the target, in any case. Word 0
 // is never substituted, so the index's words are the ones the evaluator gives.
 int FindLabel(TScanThread& runner) {
-  std::string wanted = ":" + Lower1251(Eval(runner, runner.ScannedLine, -1));
+  std::string wanted = ":" + Lower1251(Arg(runner, -1));
   for (const Label& label : IndexOf(runner).labels) {
     if (label.word == wanted) return label.line;
   }
@@ -460,7 +457,7 @@ int FindLabel(TScanThread& runner) {
 }
 
 void ReportMissingLabel(TScanThread& runner) {
-  Report(runner, CatalogText(MessageId::kLabelPrefix) + Eval(runner, runner.ScannedLine, 1) +
+  Report(runner, CatalogText(MessageId::kLabelPrefix) + Arg(runner, 1) +
                      CatalogText(MessageId::kLabelNotFound));
 }
 
@@ -537,7 +534,7 @@ SwitchBlock ScanSwitch(const ScriptIndex& index, int from) {
 // of its value.
 std::string CaseValue(TScanThread& runner, const std::string& caseLine) {
   std::string head = caseLine.substr(0, caseLine.find(':'));
-  std::string value = Eval(runner, "calc " + head, -2);
+  std::string value = WordOf(runner, "calc " + head, -2);
   size_t end = value.find_last_not_of(" \t");
   return end == std::string::npos ? std::string() : value.substr(0, end + 1);
 }
@@ -552,7 +549,7 @@ std::string MissingEndSwitchText() {
 void Switch(TScanThread& runner) {
   SwitchBlock block = ScanSwitch(IndexOf(runner), Current(runner) + 1);
   if (block.endSwitchLine == kNotFound) return Report(runner, MissingEndSwitchText());
-  std::string value = Eval(runner, runner.ScannedLine, -1);
+  std::string value = Arg(runner, -1);
   const std::vector<std::string>& lines = runner.Lines();
   std::string lastValue;
   for (int caseLine : block.caseLines) {
@@ -590,7 +587,7 @@ bool SteppingInEditor(const TScanThread& runner) {
 // wait takes DelayRoutine's units (5s, 2min); an expression is computed first.
 void Wait(TScanThread& runner) {
   if (SteppingInEditor(runner)) return;
-  std::string delay = Eval(runner, runner.ScannedLine, -1);
+  std::string delay = Arg(runner, -1);
   if (!IsWholeNumber(delay)) {
     if (auto computed = runner.env().evaluator.CalcExpression(runner, delay)) delay = *computed;
   }

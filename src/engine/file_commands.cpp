@@ -1,3 +1,4 @@
+#include "engine/arguments.h"
 #include "engine/file_commands.h"
 
 #include <cerrno>
@@ -35,7 +36,7 @@ std::string QuotedPart(const std::string& text, size_t from, size_t* after = nul
 }
 
 std::string Calc(TScanThread& runner, const std::string& text, int n) {
-  return runner.env().evaluator.EvalWord(runner, "calc " + text, n);
+  return ParamOf(runner, text, n);
 }
 
 struct Arguments {

@@ -1,3 +1,4 @@
+#include "engine/arguments.h"
 #include "engine/message_ids.h"
 #include "engine/get_command.h"
 
@@ -44,13 +45,12 @@ std::string Word(const std::string& line, int n) {
 
 // The text from word n of the line to its end, substituted as a parameter would be.
 std::string EvaluatedRest(TScanThread& runner, int n) {
-  std::string rest = RawWord(runner.ScannedLine, -n).text;
-  return runner.env().evaluator.EvalWord(runner, "calc " + rest, -1);
+  return ParamOf(runner, RawWord(runner.ScannedLine, -n).text, -1);
 }
 
 // Word n of a text, substituted as an ordinary parameter.
 std::string EvaluatedWord(TScanThread& runner, const std::string& text, int n) {
-  return runner.env().evaluator.EvalWord(runner, "calc " + text, n);
+  return ParamOf(runner, text, n);
 }
 
 // Brackets and punctuation separate the words that get number and get word look at.
@@ -435,7 +435,7 @@ void DispatchAgain(TScanThread& runner) {
 void EvalCommand(TScanThread& runner) {
   EvalDepthScope depth(runner);
   std::string content = FirstGroup(runner.ScannedLine);
-  std::string line = runner.env().evaluator.EvalWord(runner, "calc " + content, -1);
+  std::string line = ParamOf(runner, content, -1);
   if (runner.StopRequested) return;
   runner.CommandWord = RawWord(line, 0).text;
   // An empty line is no command: nothing runs.

@@ -1,3 +1,4 @@
+#include "engine/arguments.h"
 #include "engine/mouse_commands.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ struct MouseLine {
 // The evaluated remainder is split again, so one variable may hold both coordinates.
 MouseLine ReadMouseLine(TScanThread& runner) {
   std::string line =
-      runner.CommandWord + " " + runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+      runner.CommandWord + " " + Arg(runner, -1);
   MouseLine m;
   m.x = StrToIntStrict(RawWord(line, 1).text);
   m.y = StrToIntStrict(RawWord(line, 2).text);
@@ -427,10 +428,7 @@ void TypeAmount(Poster& poster, const std::string& amount) {
 }
 
 void Drag(TScanThread& runner) {
-  Evaluator& evaluator = runner.env().evaluator;
-  auto coordinate = [&](int n) {
-    return StrToIntStrict(evaluator.EvalWord(runner, runner.ScannedLine, n));
-  };
+  auto coordinate = [&](int n) { return IntArg(runner, n); };
   const Point from{coordinate(1), coordinate(2)};
   const Point to{coordinate(3), coordinate(4)};
   MouseOptions& options = MouseOptionsOf(runner);
@@ -440,7 +438,7 @@ void Drag(TScanThread& runner) {
   DragPause(runner, options.PickUpDelayText());
   poster.Post(platform::wm::kMouseMove, 0x0001, PointLParam(to));
   DragPause(runner, options.PickUpDelayText());
-  TypeAmount(poster, Lower1251(evaluator.EvalWord(runner, runner.ScannedLine, 5)));
+  TypeAmount(poster, Lower1251(Arg(runner, 5)));
   DragPause(runner, options.AmountDelayText());
   poster.Post(platform::wm::kLButtonUp, 0, PointLParam(to));
 }

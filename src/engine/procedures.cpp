@@ -1,3 +1,4 @@
+#include "engine/arguments.h"
 #include "engine/message_ids.h"
 #include "engine/procedures.h"
 
@@ -151,7 +152,7 @@ void EndProcedure(TScanThread& procedure) {
 
 void Call(TScanThread& caller) {
   Evaluator& evaluator = caller.env().evaluator;
-  std::string name = Lower1251(evaluator.EvalWord(caller, caller.ScannedLine, 1));
+  std::string name = Lower1251(Arg(caller, 1));
   if (CallDepth(caller) >= kMaxCallDepth) {
     throw ScriptError(kRangeError, "calls nest deeper than " + std::to_string(kMaxCallDepth) +
                                        " levels (call " + name + ")");

@@ -1,3 +1,4 @@
+#include "engine/arguments.h"
 #include "engine/message_ids.h"
 #include "engine/program_commands.h"
 
@@ -32,7 +33,7 @@ constexpr int kShowNoActivate = 8;
 std::atomic<TargetCursorAddress> targetCursorAddress{nullptr};
 
 std::string RestOfLine(TScanThread& runner) {
-  return runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+  return Arg(runner, -1);
 }
 
 // The child starts in the folder of its program file; the arguments play no part, so a

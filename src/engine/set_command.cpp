@@ -1,3 +1,4 @@
+#include "engine/arguments.h"
 #include "engine/message_ids.h"
 #include "engine/set_command.h"
 
@@ -108,7 +109,7 @@ void ReportUnknownTarget(TScanThread& runner) {
 }
 
 std::string ValueText(TScanThread& runner) {
-  return runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -2);
+  return Arg(runner, -2);
 }
 
 // The prompt function reads the target while the line runs.
