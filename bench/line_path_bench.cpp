@@ -36,11 +36,21 @@ void* operator new(std::size_t size) {
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
 
 namespace kestrix {
 namespace {
@@ -114,8 +124,8 @@ std::vector<std::string> LoopScript(Body body, int iterations) {
       script.push_back("set #x #v.1");
       break;
   }
-  script.insert(script.end(), {"set #i #i + 1", "end_while", "msg done", "end_script",
-                               "proc step", "end_proc"});
+  script.insert(script.end(),
+                {"set #i #i + 1", "end_while", "msg done", "end_script", "proc step", "end_proc"});
   return script;
 }
 
@@ -161,7 +171,9 @@ class LoopRig {
 
 // A call starts the procedure's runner and waits for its end each time: far fewer of them
 // make a run.
-int IterationsOf(Body body) { return body == Body::ProcedureCall ? kIterations / 500 : kIterations; }
+int IterationsOf(Body body) {
+  return body == Body::ProcedureCall ? kIterations / 500 : kIterations;
+}
 
 double AllocationsPerIteration(LoopRig& rig, Body body) {
   const int shortLoop = IterationsOf(body) / 50, longLoop = shortLoop * 11;
@@ -188,9 +200,9 @@ void BM_ScriptLoop(benchmark::State& state, Body body) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     rig.Run(script);
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                    .count() /
-                iterations;
+    double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        iterations;
     state.PauseTiming();
     double luaNs = lua.NanosPerIteration();
     state.ResumeTiming();
@@ -206,15 +218,19 @@ void BM_ScriptLoop(benchmark::State& state, Body body) {
 }  // namespace
 }  // namespace kestrix
 
-using kestrix::Body;
 using kestrix::BM_ScriptLoop;
+using kestrix::Body;
 
 BENCHMARK(kestrix::BM_LuaCountingLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ScriptLoop, counting, Body::Counting)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScriptLoop, counting, Body::Counting)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ScriptLoop, procedure_call, Body::ProcedureCall)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_ScriptLoop, array_read, Body::ArrayRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScriptLoop, array_read, Body::ArrayRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ScriptLoop, other_script_variable, Body::OtherScriptVariable)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

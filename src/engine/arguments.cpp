@@ -6,7 +6,9 @@
 
 namespace kestrix {
 
-std::string Arg(TScanThread& runner, int n) { return WordOf(runner, runner.ScannedLine, n); }
+std::string Arg(TScanThread& runner, int n) {
+  return WordOf(runner, runner.ScannedLine, n);
+}
 
 std::string WordOf(TScanThread& runner, const std::string& text, int n) {
   return runner.env().evaluator.EvalWord(runner, text, n);
@@ -16,7 +18,9 @@ std::string ParamOf(TScanThread& runner, const std::string& text, int n) {
   return WordOf(runner, "calc " + text, n);
 }
 
-int32_t IntArg(TScanThread& runner, int n) { return StrToIntStrict(Arg(runner, n)); }
+int32_t IntArg(TScanThread& runner, int n) {
+  return StrToIntStrict(Arg(runner, n));
+}
 
 int32_t IntArgOr(TScanThread& runner, int n, int32_t fallback) {
   return ParseInt32(Arg(runner, n)).value_or(fallback);

@@ -1,4 +1,3 @@
-#include "engine/arguments.h"
 #include "engine/array_files.h"
 
 #include <algorithm>
@@ -17,10 +16,11 @@
 #include <vector>
 
 #include "base/cp1251.h"
-#include "base/file_replace.h"
 #include "base/file_paths.h"
+#include "base/file_replace.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/options.h"

@@ -1,5 +1,3 @@
-#include "engine/arguments.h"
-#include "engine/message_ids.h"
 #include "engine/control_flow.h"
 
 #include <algorithm>
@@ -13,8 +11,10 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
+#include "engine/message_ids.h"
 #include "engine/stores.h"
 
 namespace kestrix {
@@ -599,7 +599,9 @@ void Wait(TScanThread& runner) {
 std::optional<int> BlockJump(TScanThread& runner, int commandIndex) {
   const ScriptIndex& index = IndexOf(runner);
   const int line = Current(runner);
-  auto found = [](int target) { return target == kNotFound ? std::nullopt : std::optional(target); };
+  auto found = [](int target) {
+    return target == kNotFound ? std::nullopt : std::optional(target);
+  };
   if (commandIndex == CommandIndex("while") || commandIndex == CommandIndex("while_not")) {
     return found(ScanForward(index, line + 1, WhileDelta));
   }

@@ -1,4 +1,3 @@
-#include "engine/arguments.h"
 #include "engine/file_commands.h"
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "base/file_paths.h"
 #include "base/local_time_text.h"
 #include "base/win32_errors.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/options.h"

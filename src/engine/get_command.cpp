@@ -1,5 +1,3 @@
-#include "engine/arguments.h"
-#include "engine/message_ids.h"
 #include "engine/get_command.h"
 
 #include <cstdlib>
@@ -13,9 +11,11 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 #include "engine/stores.h"
@@ -33,7 +33,9 @@ std::string LineNumber(const TScanThread& runner) {
   return std::to_string(runner.LineIndex.load());
 }
 
-std::string UnknownFormText() { return CatalogText(MessageId::kUnknownOperation); }
+std::string UnknownFormText() {
+  return CatalogText(MessageId::kUnknownOperation);
+}
 
 void ReportBadTarget(TScanThread& runner) {
   runner.ReportAndStopIfBoxed("(" + LineNumber(runner) + CatalogText(MessageId::kUnknownVariable));

@@ -21,7 +21,9 @@ bool IsAsciiNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Every character of text is a name character, a blank or one of `signs`: a line made
 // of these holds no quotes, script references, arrays, strings, parentheses, tabs or
@@ -65,17 +67,25 @@ std::optional<NumberComparison> ComparisonOf(std::string_view op) {
 
 bool Holds(NumberComparison comparison, int64_t l, int64_t r) {
   switch (comparison) {
-    case NumberComparison::Less: return l < r;
-    case NumberComparison::Greater: return l > r;
-    case NumberComparison::LessOrEqual: return l <= r;
-    case NumberComparison::GreaterOrEqual: return l >= r;
-    case NumberComparison::Equal: return l == r;
-    case NumberComparison::NotEqual: return l != r;
+    case NumberComparison::Less:
+      return l < r;
+    case NumberComparison::Greater:
+      return l > r;
+    case NumberComparison::LessOrEqual:
+      return l <= r;
+    case NumberComparison::GreaterOrEqual:
+      return l >= r;
+    case NumberComparison::Equal:
+      return l == r;
+    case NumberComparison::NotEqual:
+      return l != r;
   }
   return false;
 }
 
-bool IsCommand(int index, std::string_view word) { return index == CommandIndex(word); }
+bool IsCommand(int index, std::string_view word) {
+  return index == CommandIndex(word);
+}
 
 // if A op B, while A op B and their _not forms: one comparison of two terms.
 bool PrepareTest(TScanThread& runner, LinePlan& plan) {
@@ -90,7 +100,8 @@ bool PrepareTest(TScanThread& runner, LinePlan& plan) {
   if (!jump) return false;
   plan.comparison = *comparison;
   plan.jumpTo = *jump;
-  plan.negated = IsCommand(plan.commandIndex, "if_not") || IsCommand(plan.commandIndex, "while_not");
+  plan.negated =
+      IsCommand(plan.commandIndex, "if_not") || IsCommand(plan.commandIndex, "while_not");
   plan.form = FastForm::Test;
   return true;
 }

@@ -31,7 +31,14 @@ enum class FastForm : uint8_t {
 };
 
 // How a comparison reads two whole numbers.
-enum class NumberComparison : uint8_t { Less, Greater, LessOrEqual, GreaterOrEqual, Equal, NotEqual };
+enum class NumberComparison : uint8_t {
+  Less,
+  Greater,
+  LessOrEqual,
+  GreaterOrEqual,
+  Equal,
+  NotEqual
+};
 
 struct LinePlan {
   bool prepared = false;

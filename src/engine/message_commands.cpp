@@ -1,4 +1,3 @@
-#include "engine/arguments.h"
 #include "engine/message_commands.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "base/cp1251.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/hint_layout.h"

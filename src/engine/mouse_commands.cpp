@@ -1,4 +1,3 @@
-#include "engine/arguments.h"
 #include "engine/mouse_commands.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "base/cp1251.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/random_source.h"
@@ -156,8 +156,7 @@ struct MouseLine {
 
 // The evaluated remainder is split again, so one variable may hold both coordinates.
 MouseLine ReadMouseLine(TScanThread& runner) {
-  std::string line =
-      runner.CommandWord + " " + Arg(runner, -1);
+  std::string line = runner.CommandWord + " " + Arg(runner, -1);
   MouseLine m;
   m.x = StrToIntStrict(RawWord(line, 1).text);
   m.y = StrToIntStrict(RawWord(line, 2).text);

@@ -11,8 +11,9 @@
 
 namespace kestrix {
 
-// The main window's mouse options, read at each command. The program keeps one and points RunnerEnvironment::mouse at it; runners of an environment
-// without one use a shared default with the settings file's defaults.
+// The main window's mouse options, read at each command. The program keeps one and points
+// RunnerEnvironment::mouse at it; runners of an environment without one use a shared default with
+// the settings file's defaults.
 class MouseOptions {
  public:
   std::atomic<bool> moveMouseBeforeClick{false};  // miMoveMouseBeforeClick

@@ -1,14 +1,14 @@
-#include "engine/arguments.h"
-#include "engine/message_ids.h"
 #include "engine/procedures.h"
 
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 #include "engine/runner_table.h"
 #include "engine/stores.h"
 
@@ -92,12 +92,14 @@ std::unique_ptr<TScanThread> CreateProcedureRunner(TScanThread& caller) {
 // Looks the procedure up in the root script, then in the procedure file.
 bool LoadProcedure(TScanThread& caller, TScanThread& procedure, const std::string& name) {
   TScanThread* root = procedure.RootRunner;
-  FoundProcedure found = FindProcedure(caller, *root->LinesSnapshot(), name, MessageId::kNotInScript);
+  FoundProcedure found =
+      FindProcedure(caller, *root->LinesSnapshot(), name, MessageId::kNotInScript);
   TScanThread* source = root;
   if (!found.complete) {
     const RunnerTable* table = caller.env().runners;
     if (TScanThread* file = table ? table->At(RunnerTable::kProcedureSlot) : nullptr) {
-      FoundProcedure inFile = FindProcedure(caller, *file->LinesSnapshot(), name, MessageId::kNotInProcedureFile);
+      FoundProcedure inFile =
+          FindProcedure(caller, *file->LinesSnapshot(), name, MessageId::kNotInProcedureFile);
       if (inFile.found) {
         found = std::move(inFile);
         source = file;
@@ -106,7 +108,8 @@ bool LoadProcedure(TScanThread& caller, TScanThread& procedure, const std::strin
   }
   if (!found.found || !found.complete) {
     caller.StopRequested = true;
-    caller.MessageText = found.found ? CatalogText(MessageId::kEndOfProcedure) + name + CatalogText(MessageId::kNotFound)
+    caller.MessageText = found.found ? CatalogText(MessageId::kEndOfProcedure) + name +
+                                           CatalogText(MessageId::kNotFound)
                                      : CatalogText(MessageId::kProcedure) + " '" + name +
                                            CatalogText(MessageId::kLabelNotFound);
     caller.ShowMessage();
@@ -187,8 +190,8 @@ void Proc(TScanThread& runner) {
   }
   runner.StopRequested = true;
   runner.Running = false;
-  runner.MessageText = CatalogText(MessageId::kEndOfProcedure) + RawWord(runner.ScannedLine, 1).text +
-                       CatalogText(MessageId::kNotFound);
+  runner.MessageText = CatalogText(MessageId::kEndOfProcedure) +
+                       RawWord(runner.ScannedLine, 1).text + CatalogText(MessageId::kNotFound);
   runner.ShowMessage();
 }
 

@@ -1,5 +1,3 @@
-#include "engine/arguments.h"
-#include "engine/message_ids.h"
 #include "engine/program_commands.h"
 
 #include <algorithm>
@@ -14,9 +12,11 @@
 #include "base/numbers.h"
 #include "base/win32_errors.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 
 namespace kestrix {
 

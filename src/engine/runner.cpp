@@ -1,4 +1,3 @@
-#include "engine/message_ids.h"
 #include "engine/runner.h"
 
 #include <cctype>
@@ -12,6 +11,7 @@
 #include "engine/evaluator.h"
 #include "engine/host.h"
 #include "engine/message_commands.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "engine/procedures.h"
 #include "engine/scanning.h"
@@ -274,8 +274,7 @@ TScanThread::Step TScanThread::ExecuteLine() {
     ScannedLine = lines[static_cast<size_t>(index)];
     return RunScannedLine();
   }
-  return RunPlannedLine(
-      plans_.PlanOf(*this, lines_, index, env_.evaluator.ReservedWordsVersion()));
+  return RunPlannedLine(plans_.PlanOf(*this, lines_, index, env_.evaluator.ReservedWordsVersion()));
 }
 
 // After a pause the script goes on at the line LineIndex now holds (the interface may
@@ -372,7 +371,7 @@ bool TScanThread::ClientCheckFails() {
   if (result == platform::kWaitIdle) return false;
   Paused = true;
   MessageText = CatalogText(result == platform::kWaitTimeout ? MessageId::kClientNearlyDead
-                                                               : MessageId::kClientDead);
+                                                             : MessageId::kClientDead);
   if (ShownInEditor) env_.host.PressPause(*this);
   ShowMessage();
   return true;
@@ -417,8 +416,8 @@ void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
   Paused = false;
   endedWithError_ = true;
   Reset();
-  MessageText = "(" + std::to_string(LineIndex.load()) + CatalogText(MessageId::kScriptError) + MessageText +
-                "\r\n" + ScannedLine;
+  MessageText = "(" + std::to_string(LineIndex.load()) + CatalogText(MessageId::kScriptError) +
+                MessageText + "\r\n" + ScannedLine;
   ShowMessage();
 }
 

@@ -1,4 +1,3 @@
-#include "engine/arguments.h"
 #include "engine/script_control.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"

@@ -1,5 +1,3 @@
-#include "engine/arguments.h"
-#include "engine/message_ids.h"
 #include "engine/set_command.h"
 
 #include <algorithm>
@@ -12,9 +10,11 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/message_commands.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "engine/stores.h"
 #include "engine/thread_priority.h"

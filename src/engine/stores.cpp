@@ -61,7 +61,8 @@ void Announce(TScanThread& store, VarKind kind, std::string_view name, std::stri
 template <typename Vars>
 auto FindAt(Vars& vars, const NumberSlot& slot) -> decltype(&vars[0]) {
   if (slot.index < vars.size() && vars[slot.index].name == slot.key) return &vars[slot.index];
-  auto it = std::find_if(vars.begin(), vars.end(), [&](const auto& v) { return v.name == slot.key; });
+  auto it =
+      std::find_if(vars.begin(), vars.end(), [&](const auto& v) { return v.name == slot.key; });
   if (it == vars.end()) return nullptr;
   slot.index = static_cast<size_t>(it - vars.begin());
   return &*it;
@@ -222,8 +223,8 @@ bool ReadNumbers(const TScanThread& store, const NumberSlot* const* slots, int64
 }
 
 bool UpdateNumber(TScanThread& store, const NumberSlot& target, const NumberSlot* const* operands,
-                  size_t count, bool (*compute)(const void* form, const int64_t* values,
-                                                int64_t& result),
+                  size_t count,
+                  bool (*compute)(const void* form, const int64_t* values, int64_t& result),
                   const void* form) {
   constexpr size_t kMaxOperands = 4;
   int64_t values[kMaxOperands];

@@ -61,8 +61,8 @@ bool ReadNumbers(const TScanThread& store, const NumberSlot* const* slots, int64
 // store lock, then shows the new value as StoreVar does. compute returns false to leave
 // the store as it is; false also when the target or an operand is missing.
 bool UpdateNumber(TScanThread& store, const NumberSlot& target, const NumberSlot* const* operands,
-                  size_t count, bool (*compute)(const void* form, const int64_t* values,
-                                                int64_t& result),
+                  size_t count,
+                  bool (*compute)(const void* form, const int64_t* values, int64_t& result),
                   const void* form);
 
 struct ArrayDims {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "base/local_time.h"
 #include "base/cp1251.h"
+#include "base/local_time.h"
 #include "base/words.h"
 #include "values/substitution.h"
 
@@ -16,9 +16,9 @@
 #include "base/script_error.h"
 #include "engine/options.h"
 #include "engine/random_source.h"
+#include "engine/stores.h"
 #include "values/calc_expression.h"
 #include "values/eval_word.h"
-#include "engine/stores.h"
 
 namespace kestrix {
 

@@ -7,8 +7,8 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
-#include "engine/message_ids.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "values/eval_word.h"
 

@@ -105,15 +105,14 @@ TEST(RunnerConcurrencyTest, StartOfAPausedScriptBeginsAfresh) {
 TEST(RunnerConcurrencyTest, PreparedLinesRunWhileOthersReadAndWrite) {
   EngineHarness h;
   // Script 0 keeps its variables until script 1, which reads them, says it is done.
-  const std::vector<std::string> loop = {"set #done 0",  "set #i 0",      "while #i < 20000",
-                                         "set #i #i + 1", "end_while",     "while #done = 0",
+  const std::vector<std::string> loop = {"set #done 0",   "set #i 0",  "while #i < 20000",
+                                         "set #i #i + 1", "end_while", "while #done = 0",
                                          "end_while",     "end_script"};
   ASSERT_TRUE(h.Start(loop));
   TScanThread& r = h.Runner();
-  h.controls.lines = {"while #i.0 < 1",    "end_while",     "set #n 0",
-                      "while #n < 500",    "set #seen #i.0", "set #i.0 #i.0 + 0",
-                      "set #n #n + 1",     "end_while",     "set #done.0 1",
-                      "end_script"};
+  h.controls.lines = {"while #i.0 < 1", "end_while",         "set #n 0",      "while #n < 500",
+                      "set #seen #i.0", "set #i.0 #i.0 + 0", "set #n #n + 1", "end_while",
+                      "set #done.0 1",  "end_script"};
   ASSERT_TRUE(StartRunner(h.table, 1, h.controls));
   std::atomic<bool> done{false};
   std::thread reader([&] {

@@ -127,12 +127,12 @@ const std::vector<std::vector<std::string>> kHandWritten = {
      "end_script"},
     {"set #a 010", "set #b 7", "set #b #b + 010", "injection", "if #a = 16", "set #b 1", "else",
      "set #b 2", "end_if", "injection", "end_script"},
-    {"set $s #q", "set #q 5", "set #a $s + 1", "injection", "set $t #q",
-     "if $t = 5", "set #a #a + 100", "end_if", "injection", "end_script"},
-    {"set #a 1", "set #b #a.0 + 1", "set #a.0 #b + 1", "injection", "if #b.0 > 1",
-     "set #c 9", "end_if", "injection", "end_script"},
-    {"set %arr [1 1] 4", "set #a %arr [1 1] + 1", "if %arr [1 1] > 3", "set #b #a + 1",
+    {"set $s #q", "set #q 5", "set #a $s + 1", "injection", "set $t #q", "if $t = 5",
+     "set #a #a + 100", "end_if", "injection", "end_script"},
+    {"set #a 1", "set #b #a.0 + 1", "set #a.0 #b + 1", "injection", "if #b.0 > 1", "set #c 9",
      "end_if", "injection", "end_script"},
+    {"set %arr [1 1] 4", "set #a %arr [1 1] + 1", "if %arr [1 1] > 3", "set #b #a + 1", "end_if",
+     "injection", "end_script"},
     {"set #timer 3", "set #min 2", "set #x #min + 1", "set #y #x + #timer", "injection",
      "end_script"},
     {"set #a 1", "set #b #zz + 1", "injection", "if #zz > 0", "set #a 2", "end_if", "injection",
@@ -147,8 +147,8 @@ const std::vector<std::vector<std::string>> kHandWritten = {
     {"(*", "set #a 99", "*)", "set #b 1", "injection", "end_script"},
     {"set #n 0", "for #k 1 4", "set #n #n + #k", "end_for", "repeat 3", "set #n #n - 1",
      "end_repeat", "injection", "end_script"},
-    {"set #a 7", "set #a #a * 3", "set #a #a / 2", "set #b 1 + 2 + 3", "injection",
-     "set #c 5 / 0", "injection", "end_script"},
+    {"set #a 7", "set #a #a * 3", "set #a #a / 2", "set #b 1 + 2 + 3", "injection", "set #c 5 / 0",
+     "injection", "end_script"},
 };
 
 TEST(LinePathTest, HandWrittenScriptsRunTheSameOnBothPaths) {
@@ -175,8 +175,8 @@ class ScriptGenerator {
   int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
 
   std::string Term() {
-    static const char* kTerms[] = {"#a", "#b", "#A", "3", "0", "2147483647", "#a.0", "$s",
-                                   "%arr [1 2]", "#none", "07", "#min"};
+    static const char* kTerms[] = {"#a",   "#b", "#A",         "3",     "0",  "2147483647",
+                                   "#a.0", "$s", "%arr [1 2]", "#none", "07", "#min"};
     return kTerms[Pick(static_cast<int>(std::size(kTerms)))];
   }
 
@@ -189,10 +189,14 @@ class ScriptGenerator {
     static const char* kTargets[] = {"#a", "#b", "#a.0", "$s", "%arr [1 2]"};
     std::string target = kTargets[Pick(static_cast<int>(std::size(kTargets)))];
     switch (Pick(4)) {
-      case 0: return "set " + target + " " + Term();
-      case 1: return "set " + target + " " + Term() + " + " + Term();
-      case 2: return "set " + target + " " + Term() + " - " + Term();
-      default: return "set " + target + " " + Term() + " * 2";
+      case 0:
+        return "set " + target + " " + Term();
+      case 1:
+        return "set " + target + " " + Term() + " + " + Term();
+      case 2:
+        return "set " + target + " " + Term() + " - " + Term();
+      default:
+        return "set " + target + " " + Term() + " * 2";
     }
   }
 
