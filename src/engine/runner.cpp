@@ -266,7 +266,7 @@ TScanThread::Step TScanThread::ExecuteLine() {
     suspension_.Wait(ticket, SuspendPoint::Paused);
     if (Step next = AfterPause(); next != Step::NextLine) return next;
   }
-  ShowTimerRow();
+  if (ShownInEditor && env_.options.showTimerVar) ShowTimerRow();
   const std::vector<std::string>& lines = CurrentLines();
   const int32_t index = LineIndex;
   if (index < 0 || index >= static_cast<int32_t>(lines.size())) return Step::PassStart;
@@ -357,13 +357,6 @@ std::optional<TScanThread::Step> TScanThread::AfterCommandWord(bool stepping) {
   return std::nullopt;
 }
 
-bool TScanThread::LineDelayIsZero() {
-  if (LineDelay.CopyIfChanged(lineDelay_, lineDelaySeen_)) {
-    lineDelayIsZero_ = lineDelay_.empty() || lineDelay_ == "0";
-  }
-  return lineDelayIsZero_;
-}
-
 // The work process must answer at once; otherwise the script pauses on this line.
 bool TScanThread::ClientCheckFails() {
   if (!env_.options.pauseOnClientClose) return false;
@@ -391,7 +384,6 @@ void TScanThread::RunCommand(int index) {
 }
 
 void TScanThread::ShowTimerRow() {
-  if (!ShownInEditor || !env_.options.showTimerVar) return;
   uint32_t now = env_.desktop.clock().TickCount();
   if (static_cast<int32_t>(now - NextTimerShow) <= 0) return;
   NextTimerShow = now + kTimerRowInterval;

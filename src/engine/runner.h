@@ -253,8 +253,14 @@ class TScanThread : public RunnerContext {
   std::optional<Step> AfterCommandWord(bool stepping);
   void RunCommand(int commandIndex);
   // Takes the line delay's text into lineDelay_ when it has changed.
-  bool LineDelayIsZero();
+  bool LineDelayIsZero() {
+    if (LineDelay.CopyIfChanged(lineDelay_, lineDelaySeen_)) {
+      lineDelayIsZero_ = lineDelay_.empty() || lineDelay_ == "0";
+    }
+    return lineDelayIsZero_;
+  }
   bool ClientCheckFails();
+  // The timer row of the variables grid, for a runner shown with the timer option on.
   void ShowTimerRow();
   void ErrorStop(const std::string& failureText, bool knownKind);
   void Countdown(int64_t remainingMs);
