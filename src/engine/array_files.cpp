@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "base/cp1251.h"
-#include "base/file_replace.h"
 #include "base/file_paths.h"
+#include "base/file_replace.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/options.h"
@@ -135,7 +136,7 @@ std::vector<int64_t> ReadOptions(TScanThread& runner, const std::string& line, i
   for (size_t i = 0; i < values.size(); ++i) {
     const int word = static_cast<int>(i) + 2;
     if (word >= fileWord) break;
-    std::optional<int64_t> n = ParseInt64(runner.env().evaluator.EvalWord(runner, line, word));
+    std::optional<int64_t> n = ParseInt64(WordOf(runner, line, word));
     if (n && *n >= 1) values[i] = *n;
   }
   return values;
@@ -444,7 +445,7 @@ void InitArr(TScanThread& runner) {
     array = RawWord(line, 1);
   }
   WarnOfBrackets(runner, line, array);
-  std::string text = runner.env().evaluator.EvalWord(runner, "calc " + RawWord(line, -2).text, -1);
+  std::string text = ParamOf(runner, RawWord(line, -2).text, -1);
   const std::string key = ArrayKey(line);
   FindVar(runner, VarKind::Array, key, 1, 1);
   const FillPlan plan = PlanOf(TakeFirstGroup(text));

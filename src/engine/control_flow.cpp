@@ -11,8 +11,10 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
+#include "engine/message_ids.h"
 #include "engine/stores.h"
 
 namespace kestrix {
@@ -160,10 +162,6 @@ void ContinueAfter(TScanThread& runner, int line) {
   runner.LineIndex = line;
 }
 
-std::string Eval(TScanThread& runner, const std::string& line, int n) {
-  return runner.env().evaluator.EvalWord(runner, line, n);
-}
-
 std::string LinePrefix(const TScanThread& runner) {
   return "(" + std::to_string(Current(runner));
 }
@@ -178,8 +176,8 @@ void Report(TScanThread& runner, const std::string& text) {
   runner.StopIfBoxed();
 }
 
-void Report(TScanThread& runner, int message) {
-  Report(runner, MessageCatalog::Text(message));
+void Report(TScanThread& runner, MessageId message) {
+  Report(runner, CatalogText(message));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -208,7 +206,7 @@ IfBlock ScanIf(const ScriptIndex& index, int from) {
 
 void IfCommand(TScanThread& runner, bool negated) {
   IfBlock block = ScanIf(IndexOf(runner), Current(runner) + 1);
-  if (block.endIfLine == kNotFound) return Report(runner, 453);
+  if (block.endIfLine == kNotFound) return Report(runner, MessageId::kNoEndIf);
   bool holds = runner.env().evaluator.EvalCondition(runner, runner.ScannedLine) != negated;
   if (holds) return;
   ContinueAfter(runner, block.elseLine != kNotFound ? block.elseLine : block.endIfLine);
@@ -224,7 +222,7 @@ void IfNot(TScanThread& runner) {
 // Reached at the end of the true branch: the false branch is skipped.
 void Else(TScanThread& runner) {
   int endIf = ScanForward(IndexOf(runner), Current(runner) + 1, IfDelta);
-  if (endIf == kNotFound) return Report(runner, 453);
+  if (endIf == kNotFound) return Report(runner, MessageId::kNoEndIf);
   ContinueAfter(runner, endIf);
 }
 
@@ -236,7 +234,7 @@ void Marker(TScanThread&) {}
 
 void WhileCommand(TScanThread& runner, bool negated) {
   int endWhile = ScanForward(IndexOf(runner), Current(runner) + 1, WhileDelta);
-  if (endWhile == kNotFound) return Report(runner, 440);
+  if (endWhile == kNotFound) return Report(runner, MessageId::kNoEndWhile);
   bool holds = runner.env().evaluator.EvalCondition(runner, runner.ScannedLine) != negated;
   if (!holds) ContinueAfter(runner, endWhile);
 }
@@ -249,14 +247,19 @@ void WhileNot(TScanThread& runner) {
 }
 
 // Goes back to the loop's while line, which tests its condition again.
-void EndWhile(TScanThread& runner) {
-  const ScriptIndex& index = IndexOf(runner);
+int EnclosingWhile(const ScriptIndex& index, int endWhileLine) {
   int sum = 0;
-  for (int i = Current(runner) - 1; i >= 0; --i) {
+  for (int i = endWhileLine - 1; i >= 0; --i) {
     sum -= WhileDelta(index.blocks[static_cast<size_t>(i)]);
-    if (sum < 0) return ContinueAt(runner, i);
+    if (sum < 0) return i;
   }
-  Report(runner, 441);
+  return kNotFound;
+}
+
+void EndWhile(TScanThread& runner) {
+  int whileLine = EnclosingWhile(IndexOf(runner), Current(runner));
+  if (whileLine == kNotFound) return Report(runner, MessageId::kNoWhile);
+  ContinueAt(runner, whileLine);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,15 +289,15 @@ bool RunsNotAtAll(int64_t start, int32_t end, int32_t step) {
 }
 
 void For(TScanThread& runner) {
-  if (IsActiveForLine(runner)) return Report(runner, 459);
-  std::string name = Lower1251(Eval(runner, runner.ScannedLine, 1));
-  runner.ScannedLine = "for " + name + " " + Eval(runner, runner.ScannedLine, -2);
+  if (IsActiveForLine(runner)) return Report(runner, MessageId::kForMisread);
+  std::string name = Lower1251(Arg(runner, 1));
+  runner.ScannedLine = "for " + name + " " + Arg(runner, -2);
   const std::string& line = runner.ScannedLine;
   if (name.size() < 2 || name[0] != '#') {
     // Without a variable the loop has no frame, and its end_for would count and jump on
     // the frame of an enclosing loop (or report a missing variable and run the body
     // once): the line is a failure, so the script stops here instead of looping wrongly.
-    Show(runner, LinePrefix(runner) + MessageCatalog::Text(460));
+    Show(runner, LinePrefix(runner) + CatalogText(MessageId::kForVariableUnreadable));
     throw ScriptError(kRangeError, "for without a loop variable");
   }
   int64_t start = StrToInt64Def(RawWord(line, 2).text, 0);
@@ -303,7 +306,7 @@ void For(TScanThread& runner) {
   frame.step = StrToIntDef(RawWord(line, 4).text, 1);
   frame.endValue = StrToIntStrict(RawWord(line, 3).text);
   int endFor = ScanForward(IndexOf(runner), Current(runner) + 1, ForDelta);
-  if (endFor == kNotFound) return Report(runner, 461);
+  if (endFor == kNotFound) return Report(runner, MessageId::kNoEndFor);
   frame.endForLine = endFor;
   if (RunsNotAtAll(start, frame.endValue, frame.step)) ContinueAt(runner, endFor);
 }
@@ -322,7 +325,7 @@ void EndFor(TScanThread& runner) {
   if (!runner.ForStack.empty()) {
     value = ReadVar(runner, VarKind::Number, runner.ForStack.back().name);
   }
-  if (!value) return Show(runner, LinePrefix(runner) + MessageCatalog::Text(462));
+  if (!value) return Show(runner, LinePrefix(runner) + CatalogText(MessageId::kNoForVariable));
   const ForFrame& frame = runner.ForStack.back();
   int64_t current = ParseInt64(*value).value_or(0);
   if (!LoopGoesOn(current, frame)) {
@@ -343,8 +346,8 @@ bool IsActiveRepeatLine(const TScanThread& runner) {
 }
 
 void Repeat(TScanThread& runner) {
-  if (IsActiveRepeatLine(runner)) return Report(runner, 466);
-  runner.ScannedLine = "repeat " + Eval(runner, runner.ScannedLine, -1);
+  if (IsActiveRepeatLine(runner)) return Report(runner, MessageId::kRepeatMisread);
+  runner.ScannedLine = "repeat " + Arg(runner, -1);
   CalcOutcome count =
       runner.env().evaluator.Calculate(runner, RawWord(runner.ScannedLine, -1).text);
   if (count.code != 0) {
@@ -356,7 +359,7 @@ void Repeat(TScanThread& runner) {
   frame.remaining = StrToIntStrict(count.result);
   runner.RepeatStack.push_back(frame);
   int endRepeat = ScanForward(IndexOf(runner), Current(runner) + 1, RepeatDelta);
-  if (endRepeat == kNotFound) return Report(runner, 467);
+  if (endRepeat == kNotFound) return Report(runner, MessageId::kNoEndRepeat);
   runner.RepeatStack.back().endRepeatLine = endRepeat;
 }
 
@@ -366,7 +369,7 @@ void EndRepeat(TScanThread& runner) {
   auto frame = std::find_if(stack.begin(), stack.end(), [&](const RepeatFrame& f) {
     return f.endRepeatLine == Current(runner);
   });
-  if (frame == stack.end()) return Report(runner, 468);
+  if (frame == stack.end()) return Report(runner, MessageId::kEndRepeatMisread);
   int64_t remaining = int64_t{frame->remaining} - 1;
   if (remaining < 1) {
     stack.pop_back();
@@ -422,12 +425,12 @@ std::optional<size_t> ChangedLength(const Stack& stack, int64_t delta) {
 }
 
 void Break(TScanThread& runner) {
-  int32_t levels = StrToIntDef(Eval(runner, runner.ScannedLine, 1), 1);
+  int32_t levels = StrToIntDef(Arg(runner, 1), 1);
   BreakTarget t = ScanBreak(IndexOf(runner), Current(runner) + 1, levels);
-  if (t.line == kNotFound) return Report(runner, 449);
+  if (t.line == kNotFound) return Report(runner, MessageId::kNoLoopEnd);
   auto repeats = ChangedLength(runner.RepeatStack, t.repeats);
   auto fors = ChangedLength(runner.ForStack, t.fors);
-  if (!repeats || !fors) return Report(runner, 450);
+  if (!repeats || !fors) return Report(runner, MessageId::kNothingToBreak);
   runner.RepeatStack.resize(*repeats);
   runner.ForStack.resize(*fors);
   ContinueAfter(runner, t.line);
@@ -436,7 +439,7 @@ void Break(TScanThread& runner) {
 // Goes to the loop's end line, which steps the loop as at the end of a pass.
 void Continue(TScanThread& runner) {
   int end = ScanForward(IndexOf(runner), Current(runner) + 1, LoopDelta);
-  if (end == kNotFound) return Report(runner, 449);
+  if (end == kNotFound) return Report(runner, MessageId::kNoLoopEnd);
   ContinueAt(runner, end);
 }
 
@@ -446,7 +449,7 @@ void Continue(TScanThread& runner) {
 // The first line whose word 0 is the label: a colon and the target, in any case. Word 0
 // is never substituted, so the index's words are the ones the evaluator gives.
 int FindLabel(TScanThread& runner) {
-  std::string wanted = ":" + Lower1251(Eval(runner, runner.ScannedLine, -1));
+  std::string wanted = ":" + Lower1251(Arg(runner, -1));
   for (const Label& label : IndexOf(runner).labels) {
     if (label.word == wanted) return label.line;
   }
@@ -454,8 +457,8 @@ int FindLabel(TScanThread& runner) {
 }
 
 void ReportMissingLabel(TScanThread& runner) {
-  Report(runner, MessageCatalog::Text(454) + Eval(runner, runner.ScannedLine, 1) +
-                     MessageCatalog::Text(455));
+  Report(runner, CatalogText(MessageId::kLabelPrefix) + Arg(runner, 1) +
+                     CatalogText(MessageId::kLabelNotFound));
 }
 
 // Frames for the loops a jump enters (+1) or leaves (-1): a negative count drops frames
@@ -531,13 +534,13 @@ SwitchBlock ScanSwitch(const ScriptIndex& index, int from) {
 // of its value.
 std::string CaseValue(TScanThread& runner, const std::string& caseLine) {
   std::string head = caseLine.substr(0, caseLine.find(':'));
-  std::string value = Eval(runner, "calc " + head, -2);
+  std::string value = WordOf(runner, "calc " + head, -2);
   size_t end = value.find_last_not_of(" \t");
   return end == std::string::npos ? std::string() : value.substr(0, end + 1);
 }
 
 std::string MissingEndSwitchText() {
-  std::string text = MessageCatalog::Text(498);
+  std::string text = CatalogText(MessageId::kNoBlockEnd);
   size_t quotes = text.find("''");
   if (quotes != std::string::npos) text.insert(quotes + 1, "end_switch");
   return text;
@@ -546,7 +549,7 @@ std::string MissingEndSwitchText() {
 void Switch(TScanThread& runner) {
   SwitchBlock block = ScanSwitch(IndexOf(runner), Current(runner) + 1);
   if (block.endSwitchLine == kNotFound) return Report(runner, MissingEndSwitchText());
-  std::string value = Eval(runner, runner.ScannedLine, -1);
+  std::string value = Arg(runner, -1);
   const std::vector<std::string>& lines = runner.Lines();
   std::string lastValue;
   for (int caseLine : block.caseLines) {
@@ -584,7 +587,7 @@ bool SteppingInEditor(const TScanThread& runner) {
 // wait takes DelayRoutine's units (5s, 2min); an expression is computed first.
 void Wait(TScanThread& runner) {
   if (SteppingInEditor(runner)) return;
-  std::string delay = Eval(runner, runner.ScannedLine, -1);
+  std::string delay = Arg(runner, -1);
   if (!IsWholeNumber(delay)) {
     if (auto computed = runner.env().evaluator.CalcExpression(runner, delay)) delay = *computed;
   }
@@ -592,6 +595,28 @@ void Wait(TScanThread& runner) {
 }
 
 }  // namespace
+
+std::optional<int> BlockJump(TScanThread& runner, int commandIndex) {
+  const ScriptIndex& index = IndexOf(runner);
+  const int line = Current(runner);
+  auto found = [](int target) {
+    return target == kNotFound ? std::nullopt : std::optional(target);
+  };
+  if (commandIndex == CommandIndex("while") || commandIndex == CommandIndex("while_not")) {
+    return found(ScanForward(index, line + 1, WhileDelta));
+  }
+  if (commandIndex == CommandIndex("if") || commandIndex == CommandIndex("if_not")) {
+    IfBlock block = ScanIf(index, line + 1);
+    if (block.endIfLine == kNotFound) return std::nullopt;
+    return block.elseLine != kNotFound ? block.elseLine : block.endIfLine;
+  }
+  if (commandIndex == CommandIndex("else")) return found(ScanForward(index, line + 1, IfDelta));
+  if (commandIndex == CommandIndex("end_while")) {
+    int whileLine = EnclosingWhile(index, line);
+    if (whileLine != kNotFound) return whileLine - 1;  // the runner adds 1 after the command
+  }
+  return std::nullopt;
+}
 
 void RegisterControlFlowCommands(CommandHandlers& commands) {
   static constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {

@@ -3,6 +3,7 @@
 // variables, reserved words and functions, and the integer expressions, belong to the
 // values layer, which implements this interface and is handed to the runners; the
 // engine itself only knows this interface.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,15 @@ class Evaluator {
   virtual CalcOutcome Calculate(TScanThread& runner, const std::string& text) = 0;
   // The condition of a line (if, while and their _not forms), command word included.
   virtual bool EvalCondition(TScanThread& runner, const std::string& line) = 0;
+
+  // True only when no reserved word or function can replace anything in text, whatever
+  // the state of the script: a line prepared ahead of its run relies on it. The answer
+  // holds while ReservedWordsVersion stays the same.
+  virtual bool HoldsNoReservedWord(const std::string& text) const {
+    (void)text;
+    return false;
+  }
+  virtual uint64_t ReservedWordsVersion() const { return 0; }
 };
 
 }  // namespace kestrix

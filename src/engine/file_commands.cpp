@@ -9,6 +9,7 @@
 #include "base/file_paths.h"
 #include "base/local_time_text.h"
 #include "base/win32_errors.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/options.h"
@@ -35,7 +36,7 @@ std::string QuotedPart(const std::string& text, size_t from, size_t* after = nul
 }
 
 std::string Calc(TScanThread& runner, const std::string& text, int n) {
-  return runner.env().evaluator.EvalWord(runner, "calc " + text, n);
+  return ParamOf(runner, text, n);
 }
 
 struct Arguments {

@@ -11,9 +11,11 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 #include "engine/stores.h"
@@ -31,10 +33,12 @@ std::string LineNumber(const TScanThread& runner) {
   return std::to_string(runner.LineIndex.load());
 }
 
-std::string UnknownFormText() { return MessageCatalog::Text(337); }
+std::string UnknownFormText() {
+  return CatalogText(MessageId::kUnknownOperation);
+}
 
 void ReportBadTarget(TScanThread& runner) {
-  runner.ReportAndStopIfBoxed("(" + LineNumber(runner) + MessageCatalog::Text(442));
+  runner.ReportAndStopIfBoxed("(" + LineNumber(runner) + CatalogText(MessageId::kUnknownVariable));
 }
 
 std::string Word(const std::string& line, int n) {
@@ -43,13 +47,12 @@ std::string Word(const std::string& line, int n) {
 
 // The text from word n of the line to its end, substituted as a parameter would be.
 std::string EvaluatedRest(TScanThread& runner, int n) {
-  std::string rest = RawWord(runner.ScannedLine, -n).text;
-  return runner.env().evaluator.EvalWord(runner, "calc " + rest, -1);
+  return ParamOf(runner, RawWord(runner.ScannedLine, -n).text, -1);
 }
 
 // Word n of a text, substituted as an ordinary parameter.
 std::string EvaluatedWord(TScanThread& runner, const std::string& text, int n) {
-  return runner.env().evaluator.EvalWord(runner, "calc " + text, n);
+  return ParamOf(runner, text, n);
 }
 
 // Brackets and punctuation separate the words that get number and get word look at.
@@ -423,7 +426,7 @@ void DispatchAgain(TScanThread& runner) {
     if (runner.CommandWord[0] != ':' && runner.env().options.stopOnUnknownCommand) {
       runner.Paused = true;
       runner.env().host.PressPause(runner);
-      runner.MessageText = MessageCatalog::Text(478) + runner.CommandWord;
+      runner.MessageText = CatalogText(MessageId::kUnknownCommand) + runner.CommandWord;
       runner.ShowMessage();
     }
     return;
@@ -434,7 +437,7 @@ void DispatchAgain(TScanThread& runner) {
 void EvalCommand(TScanThread& runner) {
   EvalDepthScope depth(runner);
   std::string content = FirstGroup(runner.ScannedLine);
-  std::string line = runner.env().evaluator.EvalWord(runner, "calc " + content, -1);
+  std::string line = ParamOf(runner, content, -1);
   if (runner.StopRequested) return;
   runner.CommandWord = RawWord(line, 0).text;
   // An empty line is no command: nothing runs.

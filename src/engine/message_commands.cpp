@@ -10,6 +10,7 @@
 #include "base/cp1251.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/hint_layout.h"
@@ -59,7 +60,7 @@ void Hint(TScanThread& runner) {
 
 // A file that is missing or does not play gives the built-in sound instead.
 void Alarm(TScanThread& runner) {
-  std::string file = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+  std::string file = Arg(runner, -1);
   platform::Desktop& desktop = runner.env().desktop;
   if (file.empty() || !desktop.PlaySoundFile(file)) {
     desktop.PlayBuiltinSound();
@@ -71,7 +72,7 @@ void Alarm(TScanThread& runner) {
 // With a parameter the work window's caption flashes once, without one the main window
 // until the user comes back to it.
 void Flash(TScanThread& runner) {
-  if (!runner.env().evaluator.EvalWord(runner, runner.ScannedLine, 1).empty()) {
+  if (!Arg(runner, 1).empty()) {
     runner.env().desktop.FlashWindow(runner.LineWorkWindow);
   } else {
     runner.env().host.FlashMainWindow(runner);
@@ -86,12 +87,11 @@ void FollowLoggingBox(TScanThread& runner, bool on) {
 }
 
 std::string RestAfterWord2(TScanThread& runner) {
-  return runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -3);
+  return Arg(runner, -3);
 }
 
 int32_t WholeWordOr(TScanThread& runner, int n, int32_t fallback) {
-  return ParseInt32(runner.env().evaluator.EvalWord(runner, runner.ScannedLine, n))
-      .value_or(fallback);
+  return IntArgOr(runner, n, fallback);
 }
 
 void LoggingOff(TScanThread& runner) {
@@ -205,7 +205,7 @@ void Log(TScanThread& runner) {
 // Command logging.
 
 std::string VariablesOnly(TScanThread& runner, const std::string& text) {
-  return runner.env().evaluator.EvalWord(runner, "supvaronly " + text, -1);
+  return WordOf(runner, "supvaronly " + text, -1);
 }
 
 struct Insertion {
@@ -271,7 +271,7 @@ void SetLogging(TScanThread& runner) {
       return;
     }
   }
-  std::string text = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -2);
+  std::string text = Arg(runner, -2);
   runner.WriteLog("", text.substr(0, kLogTextLimit));
 }
 

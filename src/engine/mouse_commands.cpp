@@ -13,29 +13,16 @@
 #include "base/cp1251.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
+#include "engine/random_source.h"
 
 namespace kestrix {
 
 using platform::Desktop;
 using platform::Hwnd;
 using platform::Point;
-
-RandomSource::RandomSource()
-    : generator_(
-          static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
-
-void RandomSource::Seed(uint64_t seed) {
-  std::lock_guard lock(mutex_);
-  generator_.seed(seed);
-}
-
-int64_t RandomSource::Below(int64_t n) {
-  if (n < 2) return 0;
-  std::lock_guard lock(mutex_);
-  return static_cast<int64_t>(generator_() % static_cast<uint64_t>(n));
-}
 
 std::string MouseOptions::PickUpDelayText() const {
   std::lock_guard lock(mutex_);
@@ -169,8 +156,7 @@ struct MouseLine {
 
 // The evaluated remainder is split again, so one variable may hold both coordinates.
 MouseLine ReadMouseLine(TScanThread& runner) {
-  std::string line =
-      runner.CommandWord + " " + runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+  std::string line = runner.CommandWord + " " + Arg(runner, -1);
   MouseLine m;
   m.x = StrToIntStrict(RawWord(line, 1).text);
   m.y = StrToIntStrict(RawWord(line, 2).text);
@@ -214,7 +200,7 @@ Point PlaceClick(TScanThread& runner, MouseLine& m, bool withRanges) {
       if (auto second = TakePair(m.rest)) left = *second;
     }
   }
-  RandomSource& random = MouseOptionsOf(runner).random;
+  RandomSource& random = RandomOf(runner);
   int64_t x = Displace(random, m.x, right.first, left.first) + runner.ClickOffsetX;
   int64_t y = Displace(random, m.y, right.second, left.second) + runner.ClickOffsetY;
   return {ClampToInt32(x), ClampToInt32(y)};
@@ -441,10 +427,7 @@ void TypeAmount(Poster& poster, const std::string& amount) {
 }
 
 void Drag(TScanThread& runner) {
-  Evaluator& evaluator = runner.env().evaluator;
-  auto coordinate = [&](int n) {
-    return StrToIntStrict(evaluator.EvalWord(runner, runner.ScannedLine, n));
-  };
+  auto coordinate = [&](int n) { return IntArg(runner, n); };
   const Point from{coordinate(1), coordinate(2)};
   const Point to{coordinate(3), coordinate(4)};
   MouseOptions& options = MouseOptionsOf(runner);
@@ -454,7 +437,7 @@ void Drag(TScanThread& runner) {
   DragPause(runner, options.PickUpDelayText());
   poster.Post(platform::wm::kMouseMove, 0x0001, PointLParam(to));
   DragPause(runner, options.PickUpDelayText());
-  TypeAmount(poster, Lower1251(evaluator.EvalWord(runner, runner.ScannedLine, 5)));
+  TypeAmount(poster, Lower1251(Arg(runner, 5)));
   DragPause(runner, options.AmountDelayText());
   poster.Post(platform::wm::kLButtonUp, 0, PointLParam(to));
 }

@@ -5,31 +5,15 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <random>
 #include <string>
 
 #include "engine/runner.h"
 
 namespace kestrix {
 
-// Where the random displacement of click ranges comes from. One source serves every
-// runner of an environment; it starts from the clock, and tests seed it to get the same
-// clicks on every run.
-class RandomSource {
- public:
-  RandomSource();
-  void Seed(uint64_t seed);
-  // A whole number from 0 to n - 1; 0 when n is below 2.
-  int64_t Below(int64_t n);
-
- private:
-  std::mutex mutex_;
-  std::mt19937_64 generator_;
-};
-
-// The main window's mouse options, read at each command, and the random source. The
-// program keeps one and points RunnerEnvironment::mouse at it; runners of an environment
-// without one use a shared default with the settings file's defaults.
+// The main window's mouse options, read at each command. The program keeps one and points
+// RunnerEnvironment::mouse at it; runners of an environment without one use a shared default with
+// the settings file's defaults.
 class MouseOptions {
  public:
   std::atomic<bool> moveMouseBeforeClick{false};  // miMoveMouseBeforeClick
@@ -43,8 +27,6 @@ class MouseOptions {
   std::string AmountDelayText() const;
   void SetPickUpDelayText(std::string text);
   void SetAmountDelayText(std::string text);
-
-  RandomSource random;
 
  private:
   mutable std::mutex mutex_;

@@ -4,9 +4,11 @@
 #include "base/message_catalog.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 #include "engine/runner_table.h"
 #include "engine/stores.h"
 
@@ -28,7 +30,7 @@ struct FoundProcedure {
 // The first "proc name" of the lines and the lines after it through its end_proc. A
 // proc line met on the way is copied too, but stops the caller with nestedMessage.
 FoundProcedure FindProcedure(TScanThread& caller, const std::vector<std::string>& lines,
-                             const std::string& name, int nestedMessage) {
+                             const std::string& name, MessageId nestedMessage) {
   FoundProcedure procedure;
   for (size_t i = 0; i < lines.size() && !procedure.found; ++i) {
     if (!WordIs(lines[i], 0, "proc") || Lower1251(RawWord(lines[i], 1).text) != name) continue;
@@ -40,7 +42,7 @@ FoundProcedure FindProcedure(TScanThread& caller, const std::vector<std::string>
       if (WordIs(lines[j], 0, "proc")) {
         caller.StopRequested = true;
         caller.MessageText =
-            MessageCatalog::Text(444) + name + MessageCatalog::Text(nestedMessage);
+            CatalogText(MessageId::kEndOfProcedure) + name + CatalogText(nestedMessage);
         caller.ShowMessage();
       }
     }
@@ -90,12 +92,14 @@ std::unique_ptr<TScanThread> CreateProcedureRunner(TScanThread& caller) {
 // Looks the procedure up in the root script, then in the procedure file.
 bool LoadProcedure(TScanThread& caller, TScanThread& procedure, const std::string& name) {
   TScanThread* root = procedure.RootRunner;
-  FoundProcedure found = FindProcedure(caller, *root->LinesSnapshot(), name, 445);
+  FoundProcedure found =
+      FindProcedure(caller, *root->LinesSnapshot(), name, MessageId::kNotInScript);
   TScanThread* source = root;
   if (!found.complete) {
     const RunnerTable* table = caller.env().runners;
     if (TScanThread* file = table ? table->At(RunnerTable::kProcedureSlot) : nullptr) {
-      FoundProcedure inFile = FindProcedure(caller, *file->LinesSnapshot(), name, 446);
+      FoundProcedure inFile =
+          FindProcedure(caller, *file->LinesSnapshot(), name, MessageId::kNotInProcedureFile);
       if (inFile.found) {
         found = std::move(inFile);
         source = file;
@@ -104,9 +108,10 @@ bool LoadProcedure(TScanThread& caller, TScanThread& procedure, const std::strin
   }
   if (!found.found || !found.complete) {
     caller.StopRequested = true;
-    caller.MessageText = found.found ? MessageCatalog::Text(444) + name + MessageCatalog::Text(447)
-                                     : MessageCatalog::Text(489) + " '" + name +
-                                           MessageCatalog::Text(455);
+    caller.MessageText = found.found ? CatalogText(MessageId::kEndOfProcedure) + name +
+                                           CatalogText(MessageId::kNotFound)
+                                     : CatalogText(MessageId::kProcedure) + " '" + name +
+                                           CatalogText(MessageId::kLabelNotFound);
     caller.ShowMessage();
     return false;
   }
@@ -150,7 +155,7 @@ void EndProcedure(TScanThread& procedure) {
 
 void Call(TScanThread& caller) {
   Evaluator& evaluator = caller.env().evaluator;
-  std::string name = Lower1251(evaluator.EvalWord(caller, caller.ScannedLine, 1));
+  std::string name = Lower1251(Arg(caller, 1));
   if (CallDepth(caller) >= kMaxCallDepth) {
     throw ScriptError(kRangeError, "calls nest deeper than " + std::to_string(kMaxCallDepth) +
                                        " levels (call " + name + ")");
@@ -185,8 +190,8 @@ void Proc(TScanThread& runner) {
   }
   runner.StopRequested = true;
   runner.Running = false;
-  runner.MessageText = MessageCatalog::Text(444) + RawWord(runner.ScannedLine, 1).text +
-                       MessageCatalog::Text(447);
+  runner.MessageText = CatalogText(MessageId::kEndOfProcedure) +
+                       RawWord(runner.ScannedLine, 1).text + CatalogText(MessageId::kNotFound);
   runner.ShowMessage();
 }
 
@@ -240,7 +245,7 @@ void BindProcedureParameters(TScanThread& procedure) {
     if (!BindParameter(procedure, word, value)) {
       procedure.StopRequested = true;
       procedure.Running = false;
-      procedure.MessageText = "(" + std::to_string(n) + MessageCatalog::Text(442);
+      procedure.MessageText = "(" + std::to_string(n) + CatalogText(MessageId::kUnknownVariable);
       procedure.ShowMessage();
       return;
     }

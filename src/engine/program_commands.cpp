@@ -12,9 +12,11 @@
 #include "base/numbers.h"
 #include "base/win32_errors.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 
 namespace kestrix {
 
@@ -27,12 +29,11 @@ constexpr uint32_t kTerminateExitCode = 5;
 constexpr size_t kTitleLimit = 255;
 constexpr int64_t kDefaultTargetWaitMs = 10000;
 constexpr int kShowNoActivate = 8;
-constexpr int kMessageAssistantMissing = 448;
 
 std::atomic<TargetCursorAddress> targetCursorAddress{nullptr};
 
 std::string RestOfLine(TScanThread& runner) {
-  return runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+  return Arg(runner, -1);
 }
 
 // The child starts in the folder of its program file; the arguments play no part, so a
@@ -166,7 +167,7 @@ void Injection(TScanThread& runner) {
   }
   runner.Paused = true;
   if (runner.ShownInEditor) runner.env().host.PressPause(runner);
-  runner.MessageText = MessageCatalog::Text(kMessageAssistantMissing);
+  runner.MessageText = CatalogText(MessageId::kAssistantMissing);
   runner.ShowMessage();
 }
 

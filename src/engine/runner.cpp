@@ -11,6 +11,7 @@
 #include "engine/evaluator.h"
 #include "engine/host.h"
 #include "engine/message_commands.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "engine/procedures.h"
 #include "engine/scanning.h"
@@ -123,6 +124,7 @@ std::shared_ptr<const std::vector<std::string>> TScanThread::LinesSnapshot() con
 void TScanThread::SetWorkProcess(platform::ProcessRef process) {
   std::lock_guard lock(linesMutex_);
   workProcess_ = std::move(process);
+  ++workProcessVersion_;
 }
 
 platform::ProcessRef TScanThread::WorkProcess() const {
@@ -252,7 +254,10 @@ TScanThread::Step TScanThread::RunPass() {
 
 TScanThread::Step TScanThread::ExecuteLine() {
   LineWorkWindow = WorkWindow;
-  LineWorkProcess = WorkProcess();
+  if (const uint64_t version = workProcessVersion_.load(); version != workProcessSeen_) {
+    LineWorkProcess = WorkProcess();
+    workProcessSeen_ = version;
+  }
   if (auto next = StoppedOrIdle()) return *next;
   if (ShownInEditor && env_.options.showScriptProcessing) env_.host.ShowCurrentLine(*this);
   auto ticket = suspension_.Take();
@@ -261,11 +266,15 @@ TScanThread::Step TScanThread::ExecuteLine() {
     suspension_.Wait(ticket, SuspendPoint::Paused);
     if (Step next = AfterPause(); next != Step::NextLine) return next;
   }
-  ShowTimerRow();
+  if (ShownInEditor && env_.options.showTimerVar) ShowTimerRow();
   const std::vector<std::string>& lines = CurrentLines();
-  if (LineIndex < 0 || LineIndex >= static_cast<int32_t>(lines.size())) return Step::PassStart;
-  ScannedLine = lines[LineIndex];
-  return RunScannedLine();
+  const int32_t index = LineIndex;
+  if (index < 0 || index >= static_cast<int32_t>(lines.size())) return Step::PassStart;
+  if (env_.textPathOnly) {
+    ScannedLine = lines[static_cast<size_t>(index)];
+    return RunScannedLine();
+  }
+  return RunPlannedLine(plans_.PlanOf(*this, lines_, index, env_.evaluator.ReservedWordsVersion()));
 }
 
 // After a pause the script goes on at the line LineIndex now holds (the interface may
@@ -296,19 +305,56 @@ TScanThread::Step TScanThread::RunScannedLine() {
     }
   }
   CommandWord = env_.evaluator.EvalWord(*this, ScannedLine, 0);
+  if (std::optional<Step> end = AfterCommandWord(stepping)) return *end;
+  if (LogCommands) LogCommandLine(*this);
+  RunCommand(CommandIndex(CommandWord));
+  return Step::NextLine;
+}
+
+// The same steps as RunScannedLine, with what depends only on the line's text taken from
+// its plan.
+TScanThread::Step TScanThread::RunPlannedLine(const LinePlan& plan) {
+  bool stepping = ShownInEditor && StepMode && Paused;
+  if (plan.rawEmpty) {
+    ScannedLine.clear();
+    DelayRoutine(EmptyLineDelay);
+    return StopRequested ? Step::PassStart : Step::NextLine;
+  }
+  // A line its form runs needs no copy of its text: only commands, the command log and
+  // an error stop within the line read it.
+  const bool copyText = plan.form == FastForm::None;
+  if (copyText) ScannedLine = plan.text;
+  if (plan.blockCommentEnd >= 0) {
+    LineIndex = plan.blockCommentEnd;
+    return Step::NextLine;
+  }
+  CommandWord = plan.commandWord;
+  if (std::optional<Step> end = AfterCommandWord(stepping)) return *end;
+  if (LogCommands) {
+    if (!copyText) ScannedLine = plan.text;
+    LogCommandLine(*this);
+  }
+  if (RunFastForm(*this, plan)) return Step::NextLine;
+  if (!copyText) ScannedLine = plan.text;
+  RunCommand(plan.commandIndex);
+  return Step::NextLine;
+}
+
+// The line delay and the client check between the command word and the command; a step
+// when the line ends there.
+std::optional<TScanThread::Step> TScanThread::AfterCommandWord(bool stepping) {
   if (CommandWord.empty()) {
     if (!stepping) DelayRoutine(EmptyLineDelay);
     return StopRequested ? Step::PassStart : Step::NextLine;
   }
-  if (!stepping) DelayRoutine(LineDelay.Get());
+  // A delay of "0" waits for nothing: most scripts run so, and skip the call.
+  if (!stepping && !LineDelayIsZero()) DelayRoutine(lineDelay_);
   if (StopRequested) return Step::PassStart;
   if (ClientCheckFails()) {
     --LineIndex;
     return Step::NextLine;
   }
-  if (LogCommands) LogCommandLine(*this);
-  Dispatch();
-  return Step::NextLine;
+  return std::nullopt;
 }
 
 // The work process must answer at once; otherwise the script pauses on this line.
@@ -317,19 +363,19 @@ bool TScanThread::ClientCheckFails() {
   uint32_t result = env_.desktop.WaitForInputIdle(LineWorkProcess, 0);
   if (result == platform::kWaitIdle) return false;
   Paused = true;
-  MessageText = MessageCatalog::Text(result == platform::kWaitTimeout ? 476 : 477);
+  MessageText = CatalogText(result == platform::kWaitTimeout ? MessageId::kClientNearlyDead
+                                                             : MessageId::kClientDead);
   if (ShownInEditor) env_.host.PressPause(*this);
   ShowMessage();
   return true;
 }
 
-void TScanThread::Dispatch() {
-  int index = CommandIndex(CommandWord);
+void TScanThread::RunCommand(int index) {
   if (RunsAsUnknown(index)) {
     if (CommandWord[0] != ':' && env_.options.stopOnUnknownCommand) {
       Paused = true;
       env_.host.PressPause(*this);
-      MessageText = MessageCatalog::Text(478) + CommandWord;
+      MessageText = CatalogText(MessageId::kUnknownCommand) + CommandWord;
       ShowMessage();
     }
     return;
@@ -338,7 +384,6 @@ void TScanThread::Dispatch() {
 }
 
 void TScanThread::ShowTimerRow() {
-  if (!ShownInEditor || !env_.options.showTimerVar) return;
   uint32_t now = env_.desktop.clock().TickCount();
   if (static_cast<int32_t>(now - NextTimerShow) <= 0) return;
   NextTimerShow = now + kTimerRowInterval;
@@ -363,8 +408,8 @@ void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
   Paused = false;
   endedWithError_ = true;
   Reset();
-  MessageText = "(" + std::to_string(LineIndex.load()) + MessageCatalog::Text(479) + MessageText +
-                "\r\n" + ScannedLine;
+  MessageText = "(" + std::to_string(LineIndex.load()) + CatalogText(MessageId::kScriptError) +
+                MessageText + "\r\n" + ScannedLine;
   ShowMessage();
 }
 
@@ -404,7 +449,7 @@ void TScanThread::DelayRoutine(const std::string& text) {
   std::optional<int64_t> delay = ParseDelayMs(text);
   if (!delay) {
     StopRequested = true;
-    MessageText = MessageCatalog::Text(425);
+    MessageText = CatalogText(MessageId::kBadLineDelay);
     ShowMessage();
     return;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/held_keys.h"
+#include "engine/line_plan.h"
 #include "engine/suspension.h"
 #include "engine/variables.h"
 #include "platform/desktop.h"
@@ -22,6 +23,7 @@ namespace kestrix {
 
 class Evaluator;
 class MouseOptions;
+class RandomSource;
 class RunnerHost;
 class RunnerOptions;
 class RunnerTable;
@@ -42,9 +44,11 @@ struct RunnerEnvironment {
   const CommandHandlers& commands;
   // The table whose runners script references reach; set by the table itself.
   const RunnerTable* runners = nullptr;
-  // The mouse commands' options and random source (engine/mouse_commands.h); null: the
-  // defaults.
+  // The mouse commands' options (engine/mouse_commands.h); null: the defaults.
   MouseOptions* mouse = nullptr;
+  // The random source of click ranges and the random word (engine/random_source.h);
+  // null: the program's own.
+  RandomSource* random = nullptr;
   // The targets of set that later subsystems provide (engine/set_command.h); none until
   // the program points this at its own registry.
   const SetTargets* setTargets = nullptr;
@@ -53,6 +57,9 @@ struct RunnerEnvironment {
   // screen cannot be read and "-6" when the capture fails. Null: get color reads itself.
   std::string (*readPointColour)(TScanThread& runner, platform::Point point,
                                  platform::Hwnd handle, bool abs) = nullptr;
+  // Runs every line through its text, without the prepared forms of the lines; the
+  // tests compare the two paths with it.
+  bool textPathOnly = false;
 };
 
 // A text that the interface thread and the runner both write.
@@ -65,11 +72,24 @@ class LockedString {
   void Set(std::string text) {
     std::lock_guard lock(mutex_);
     text_ = std::move(text);
+    ++version_;
+  }
+  // Copies the text into `into` only when it was set since `seen` was last updated, so
+  // that a reader that runs every line takes no lock while it stays the same.
+  // True when it copied.
+  bool CopyIfChanged(std::string& into, uint64_t& seen) const {
+    if (version_.load(std::memory_order_acquire) == seen) return false;
+    std::lock_guard lock(mutex_);
+    into = text_;
+    seen = version_.load();
+    return true;
   }
 
  private:
   mutable std::mutex mutex_;
   std::string text_;
+  // Counts the sets, starting above the reader's initial 0.
+  std::atomic<uint64_t> version_{1};
 };
 
 // The fields a runner holds besides its thread. Fields that other threads write
@@ -229,8 +249,18 @@ class TScanThread : public RunnerContext {
   Step ExecuteLine();
   Step AfterPause();
   Step RunScannedLine();
+  Step RunPlannedLine(const LinePlan& plan);
+  std::optional<Step> AfterCommandWord(bool stepping);
+  void RunCommand(int commandIndex);
+  // Takes the line delay's text into lineDelay_ when it has changed.
+  bool LineDelayIsZero() {
+    if (LineDelay.CopyIfChanged(lineDelay_, lineDelaySeen_)) {
+      lineDelayIsZero_ = lineDelay_.empty() || lineDelay_ == "0";
+    }
+    return lineDelayIsZero_;
+  }
   bool ClientCheckFails();
-  void Dispatch();
+  // The timer row of the variables grid, for a runner shown with the timer option on.
   void ShowTimerRow();
   void ErrorStop(const std::string& failureText, bool knownKind);
   void Countdown(int64_t remainingMs);
@@ -251,7 +281,15 @@ class TScanThread : public RunnerContext {
   std::atomic<uint64_t> linesVersion_{0};
   uint64_t linesVersionSeen_ = 0;
   platform::ProcessRef workProcess_;
+  // Counts the changes of the work process, so the runner copies it only after one.
+  std::atomic<uint64_t> workProcessVersion_{0};
+  uint64_t workProcessSeen_ = 0;
   LockedString fileName_;
+  // The runner thread's prepared lines and its copy of the line delay.
+  LinePlans plans_;
+  std::string lineDelay_;
+  uint64_t lineDelaySeen_ = 0;
+  bool lineDelayIsZero_ = true;
 };
 
 // A delay text in milliseconds: a whole number, or a whole number followed by s, sec,

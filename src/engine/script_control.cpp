@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
@@ -32,10 +33,6 @@ struct Target {
   int slot = -1;
   TScanThread* runner = nullptr;
 };
-
-std::string Eval(TScanThread& runner, int n) {
-  return runner.env().evaluator.EvalWord(runner, runner.ScannedLine, n);
-}
 
 std::string FileNamePart(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
@@ -108,7 +105,7 @@ void PauseOne(TScanThread& runner) {
 }
 
 void PauseScript(TScanThread& caller) {
-  std::string word = Eval(caller, 1);
+  std::string word = Arg(caller, 1);
   if (word.empty()) return PauseOne(caller);
   for (const Target& t : ResolveTargets(caller, word, Groups::AllAndAllEx)) {
     if (t.runner->Running && !t.runner->Paused) PauseOne(*t.runner);
@@ -116,7 +113,7 @@ void PauseScript(TScanThread& caller) {
 }
 
 void ResumeScript(TScanThread& caller) {
-  std::string word = Eval(caller, 1);
+  std::string word = Arg(caller, 1);
   if (word.empty()) return;
   for (const Target& t : ResolveTargets(caller, word, Groups::All)) {
     TScanThread& runner = *t.runner;
@@ -155,7 +152,7 @@ void StopTargets(TScanThread& caller, std::vector<Target> targets) {
 
 void StopScript(TScanThread& caller) {
   try {
-    std::string word = Eval(caller, 1);
+    std::string word = Arg(caller, 1);
     if (word.empty()) return StopOne(caller);
     StopTargets(caller, ResolveTargets(caller, word, Groups::AllAndAllEx));
   } catch (const ScriptError&) {
@@ -226,9 +223,9 @@ void StartTarget(TScanThread& caller, const Target& t, bool wait) {
 }
 
 void StartScript(TScanThread& caller) {
-  std::string word = Eval(caller, 1);
+  std::string word = Arg(caller, 1);
   if (word.empty()) return;
-  bool wait = Lower1251(Eval(caller, 2)) == "wait";
+  bool wait = Lower1251(Arg(caller, 2)) == "wait";
   // A number or a name gives at most one target.
   std::vector<Target> targets = ResolveTargets(caller, word, Groups::None);
   if (!targets.empty()) StartTarget(caller, targets.front(), wait);
@@ -252,12 +249,12 @@ void ReplaceOwnText(TScanThread& runner, std::vector<std::string> lines) {
 }
 
 void LoadScript(TScanThread& caller) {
-  std::string numberText = Eval(caller, 1);
+  std::string numberText = Arg(caller, 1);
   int number = StrToIntStrict(numberText);
   if (number < 0 || number >= RunnerTable::kSlots) {
     throw ScriptError(kRangeError, "there is no script " + numberText);
   }
-  std::string path = ScriptPath(caller, Eval(caller, -2));
+  std::string path = ScriptPath(caller, Arg(caller, -2));
   std::optional<std::vector<std::string>> lines = ReadScriptLines(path);
   if (!lines) {
     caller.WriteLog("", "'" + path + "' not found.");

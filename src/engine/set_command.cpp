@@ -11,9 +11,11 @@
 #include "base/script_error.h"
 #include "base/words.h"
 #include "client/game_client.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/message_commands.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "engine/stores.h"
 #include "engine/thread_priority.h"
@@ -103,11 +105,11 @@ std::string Line(const TScanThread& runner) {
 }
 
 void ReportUnknownTarget(TScanThread& runner) {
-  runner.ReportAndStopIfBoxed("(" + Line(runner) + MessageCatalog::Text(442));
+  runner.ReportAndStopIfBoxed("(" + Line(runner) + CatalogText(MessageId::kUnknownVariable));
 }
 
 std::string ValueText(TScanThread& runner) {
-  return runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -2);
+  return Arg(runner, -2);
 }
 
 // The prompt function reads the target while the line runs.

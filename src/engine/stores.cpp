@@ -1,6 +1,8 @@
 #include "engine/stores.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 #include "base/cp1251.h"
 #include "base/numbers.h"
@@ -45,14 +47,35 @@ void Grow(TvArray& array, size_t rows, size_t cols) {
 }
 
 // The variables grid shows a new or changed variable of the script in the editor.
-void Announce(TScanThread& store, VarKind kind, const std::string& name, const std::string& value,
+void Announce(TScanThread& store, VarKind kind, std::string_view name, std::string_view value,
               bool created) {
   // Only the runner's own thread may fill its watch fields.
   if (!store.ShownInEditor || !store.OnOwnThread()) return;
-  store.WatchName = std::string(1, static_cast<char>(kind)) + name;
-  store.WatchValue = value;
+  store.WatchName.assign(1, static_cast<char>(kind));
+  store.WatchName.append(name);
+  store.WatchValue.assign(value);
   store.WatchChanged = created;
   store.env().host.ShowWatch(store);
+}
+
+template <typename Vars>
+auto FindAt(Vars& vars, const NumberSlot& slot) -> decltype(&vars[0]) {
+  if (slot.index < vars.size() && vars[slot.index].name == slot.key) return &vars[slot.index];
+  auto it =
+      std::find_if(vars.begin(), vars.end(), [&](const auto& v) { return v.name == slot.key; });
+  if (it == vars.end()) return nullptr;
+  slot.index = static_cast<size_t>(it - vars.begin());
+  return &*it;
+}
+
+bool ReadLocked(const TScanThread& store, const NumberSlot* const* slots, int64_t* values,
+                size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const TvarN* var = FindAt(store.NumVars, *slots[i]);
+    if (!var) return false;
+    values[i] = var->value;
+  }
+  return true;
 }
 
 // Follows array parameters to the runner that owns the cells.
@@ -191,6 +214,38 @@ void StoreVar(TScanThread& store, VarKind kind, size_t index, size_t row, size_t
     return;
   }
   Announce(store, kind, name, shown, false);
+}
+
+bool ReadNumbers(const TScanThread& store, const NumberSlot* const* slots, int64_t* values,
+                 size_t count) {
+  std::lock_guard lock(store.StoreMutex);
+  return ReadLocked(store, slots, values, count);
+}
+
+bool UpdateNumber(TScanThread& store, const NumberSlot& target, const NumberSlot* const* operands,
+                  size_t count,
+                  bool (*compute)(const void* form, const int64_t* values, int64_t& result),
+                  const void* form) {
+  constexpr size_t kMaxOperands = 4;
+  int64_t values[kMaxOperands];
+  int64_t result = 0;
+  if (count > kMaxOperands) return false;
+  {
+    std::lock_guard lock(store.StoreMutex);
+    TvarN* var = FindAt(store.NumVars, target);
+    if (!var || !ReadLocked(store, operands, values, count) || !compute(form, values, result)) {
+      return false;
+    }
+    var->value = result;
+  }
+  // The value is formatted only for the variables grid.
+  if (store.ShownInEditor && store.OnOwnThread()) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), result);
+    Announce(store, VarKind::Number, target.key, std::string_view(digits, written.ptr - digits),
+             false);
+  }
+  return true;
 }
 
 std::string ReadArrayElement(const TScanThread& store, std::string_view name, size_t row,

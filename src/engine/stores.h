@@ -52,6 +52,19 @@ std::optional<std::string> ReadArrayRow(const TScanThread& store, std::string_vi
 void ShareArray(TScanThread& store, std::string_view name, TScanThread& owner,
                 std::string_view ownerName);
 
+// The values of existing number variables, read under one hold of the store lock;
+// false when one of them is missing.
+bool ReadNumbers(const TScanThread& store, const NumberSlot* const* slots, int64_t* values,
+                 size_t count);
+
+// Reads the operands, computes and stores into an existing target under one hold of the
+// store lock, then shows the new value as StoreVar does. compute returns false to leave
+// the store as it is; false also when the target or an operand is missing.
+bool UpdateNumber(TScanThread& store, const NumberSlot& target, const NumberSlot* const* operands,
+                  size_t count,
+                  bool (*compute)(const void* form, const int64_t* values, int64_t& result),
+                  const void* form);
+
 struct ArrayDims {
   size_t rows = 0;
   size_t cols = 0;

@@ -17,6 +17,14 @@ struct TvarS {
   std::string value;
 };
 
+// A number variable of a runner's own store, found by its key once and then reached
+// through the index it had: the key is compared again at every use, so a store that was
+// cleared or rebuilt since is searched anew.
+struct NumberSlot {
+  std::string key;  // normalised
+  mutable size_t index = 0;
+};
+
 class TScanThread;
 
 // A rectangular array of strings: every row has the same number of columns. A

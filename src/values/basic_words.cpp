@@ -7,17 +7,18 @@
 #include <stdexcept>
 #include <utility>
 
-#include "base/local_time.h"
 #include "base/cp1251.h"
+#include "base/local_time.h"
 #include "base/words.h"
 #include "values/substitution.h"
 
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "engine/options.h"
+#include "engine/random_source.h"
+#include "engine/stores.h"
 #include "values/calc_expression.h"
 #include "values/eval_word.h"
-#include "engine/stores.h"
 
 namespace kestrix {
 
@@ -151,7 +152,7 @@ ReservedValue Size(ReservedCall& call) {
   }
 }
 
-// random (n): 0 <= r < n from one generator for all scripts, seeded from the clock; "-1"
+// random (n): 0 <= r < n from the program's random source (RandomOf); "-1"
 // when n does not compute to a whole number above 0.
 ReservedValue Random(ReservedCall& call) {
   std::optional<std::string> argument = call.TakeArguments();
@@ -159,11 +160,7 @@ ReservedValue Random(ReservedCall& call) {
   CalcResult computed = CalcExpression(TrimNonWord(call.Evaluate(*argument)));
   std::optional<int64_t> n = computed.code == 0 ? ParseInt64(computed.result) : std::nullopt;
   if (!n || *n <= 0) return Text("-1");
-  static std::mutex mutex;
-  static std::mt19937_64 generator(static_cast<uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::lock_guard lock(mutex);
-  return Number(static_cast<int64_t>(generator() % static_cast<uint64_t>(*n)));
+  return Number(RandomOf(call.context.runner).Below(*n));
 }
 
 struct Constant {

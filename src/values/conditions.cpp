@@ -8,6 +8,7 @@
 #include "base/script_error.h"
 #include "base/words.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "values/eval_word.h"
 
@@ -245,7 +246,7 @@ bool EvalCondition(ValueEvaluator& evaluator, TScanThread& runner, const std::st
   for (size_t close = text.find(')'); close != std::string::npos; close = text.find(')')) {
     size_t open = text.rfind('(', close);
     if (open == std::string::npos) {
-      return SyntaxError(runner, MessageCatalog::Text(465));
+      return SyntaxError(runner, CatalogText(MessageId::kNoOpeningBracket));
     }
     bool inner = EvalChain(evaluator, runner, "exp " + text.substr(open + 1, close - open - 1));
     if (runner.StopRequested) return false;

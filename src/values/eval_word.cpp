@@ -101,6 +101,10 @@ CalcOutcome ValueEvaluator::Calculate(TScanThread&, const std::string& text) {
   return {result.result, result.code, result.position, CalcErrorText(result.code)};
 }
 
+bool ValueEvaluator::HoldsNoReservedWord(const std::string& text) const {
+  return words_.HoldsNoNameAnywhere(text);
+}
+
 bool ValueEvaluator::EvalCondition(TScanThread& runner, const std::string& line) {
   return kestrix::EvalCondition(*this, runner, line);
 }

@@ -21,6 +21,8 @@ class ValueEvaluator : public Evaluator {
   std::optional<std::string> CalcExpression(TScanThread& runner, const std::string& text) override;
   CalcOutcome Calculate(TScanThread& runner, const std::string& text) override;
   bool EvalCondition(TScanThread& runner, const std::string& line) override;
+  bool HoldsNoReservedWord(const std::string& text) const override;
+  uint64_t ReservedWordsVersion() const override { return words_.Version(); }
 
   // Where each layer registers the reserved words it provides.
   ReservedWordTable& words() { return words_; }

@@ -216,7 +216,19 @@ bool ReservedWordTable::HoldsNoName(const std::string& lower, bool hashPrefix) c
   return true;
 }
 
+bool ReservedWordTable::HoldsNoNameAnywhere(const std::string& text) const {
+  const std::string lower = Lower1251(text);
+  for (size_t i = 0; i < kReservedWordCount; ++i) {
+    if (handlers_[i] && !kReservedWords[i].empty() &&
+        lower.find(kReservedWords[i]) != std::string::npos)
+      return false;
+  }
+  const std::shared_ptr<const AddedList> added = Added();
+  return !(added && HoldsAddedName(lower, false, *added));
+}
+
 void ReservedWordTable::Register(int index, ReservedWordFn handler) {
+  ++version_;
   stamp_ = NextStamp();
   size_t entry = static_cast<size_t>(index);
   handlers_.at(entry) = handler;
@@ -292,6 +304,7 @@ void ReservedWordTable::SetAddedWords(AddedWords words) {
   old = std::move(added_);
   if (!list->words.empty()) added_ = std::move(list);
   anyAdded_ = added_ != nullptr;
+  ++version_;
 }
 
 std::shared_ptr<const ReservedWordTable::AddedList> ReservedWordTable::Added() const {

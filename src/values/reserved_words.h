@@ -101,6 +101,13 @@ class ReservedWordTable {
   // words; -1 when it has none.
   int WordIndex(std::string_view lowerName) const;
 
+  // True when no registered or added name occurs anywhere in text, in any case, so that
+  // Substitute leaves text and every part of it unchanged. The answer holds while
+  // Version stays the same: every registration and every change of the added words
+  // changes it.
+  bool HoldsNoNameAnywhere(const std::string& text) const;
+  uint64_t Version() const { return version_.load(); }
+
  private:
   struct AddedList {
     AddedWords words;
@@ -129,6 +136,7 @@ class ReservedWordTable {
   std::shared_ptr<const AddedList> added_;
   // Whether added_ holds any: most programs add none, and their evaluations skip the lock.
   std::atomic<bool> anyAdded_{false};
+  std::atomic<uint64_t> version_{0};
 };
 
 }  // namespace kestrix

@@ -98,5 +98,41 @@ TEST(RunnerConcurrencyTest, StartOfAPausedScriptBeginsAfresh) {
   EXPECT_FALSE(h.Runner().Paused);
 }
 
+// A counting loop on the prepared line path while other threads read the control flags,
+// set the line delay and the work process and replace the lines, and a second script
+// reads and writes the counter through a script reference: the loop still ends, and no
+// line fails.
+TEST(RunnerConcurrencyTest, PreparedLinesRunWhileOthersReadAndWrite) {
+  EngineHarness h;
+  // Script 0 keeps its variables until script 1, which reads them, says it is done.
+  const std::vector<std::string> loop = {"set #done 0",   "set #i 0",  "while #i < 20000",
+                                         "set #i #i + 1", "end_while", "while #done = 0",
+                                         "end_while",     "end_script"};
+  ASSERT_TRUE(h.Start(loop));
+  TScanThread& r = h.Runner();
+  h.controls.lines = {"while #i.0 < 1", "end_while",         "set #n 0",      "while #n < 500",
+                      "set #seen #i.0", "set #i.0 #i.0 + 0", "set #n #n + 1", "end_while",
+                      "set #done.0 1",  "end_script"};
+  ASSERT_TRUE(StartRunner(h.table, 1, h.controls));
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    int64_t sum = 0;
+    for (int round = 0; !done; ++round) {
+      sum += r.LineIndex + r.Running + r.Paused + r.StopRequested +
+             static_cast<int>(r.suspension().Where());
+      r.LineDelay.Set("0");
+      r.SetWorkProcess(nullptr);
+      if (round % 64 == 0) r.SetLines(loop);
+      std::this_thread::yield();
+    }
+    EXPECT_GE(sum, 0);
+  });
+  EXPECT_TRUE(h.WaitIdle(0));
+  EXPECT_TRUE(h.WaitIdle(1));
+  done = true;
+  reader.join();
+  for (const std::string& text : h.host.Texts("message_box")) ADD_FAILURE() << text;
+}
+
 }  // namespace
 }  // namespace kestrix::testing

@@ -13,6 +13,7 @@
 #include "base/words.h"
 #include "engine/command_table.h"
 #include "engine/mouse_commands.h"
+#include "engine/random_source.h"
 #include "engine_harness.h"
 
 namespace kestrix::testing {
@@ -97,8 +98,9 @@ class MouseRun {
     mouse.moveMouseBeforeClick = switches.moveBefore;
     mouse.useNewClickMethod = switches.newMethod;
     mouse.useKleft217 = switches.kleft217;
-    mouse.random.Seed(seed);
+    random.Seed(seed);
     h.environment.mouse = &mouse;
+    h.environment.random = &random;
     h.commands[static_cast<size_t>(CommandIndex("say"))] = SetOffsets;
   }
   // The trace of the script's lines; end_script is added.
@@ -111,6 +113,7 @@ class MouseRun {
 
   std::ostringstream trace;
   MouseOptions mouse;
+  RandomSource random;
   EngineHarness h;
 };
 

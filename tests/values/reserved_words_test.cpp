@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/script_error.h"
+#include "engine/random_source.h"
 #include "values/reserved_words.h"
 #include "values_fixture.h"
 
@@ -130,6 +131,25 @@ TEST_F(ReservedWordsTest, Random) {
     EXPECT_EQ(Eval(bad, -1), "-1") << bad;
   }
   EXPECT_EQ(Eval("msg random", 1), "random") << "without arguments the name stays";
+}
+
+// The random word draws from the environment's source: seeded alike, it repeats its
+// numbers, and they are the source's own.
+TEST_F(ReservedWordsTest, RandomDrawsFromTheEnvironmentsSeededSource) {
+  RandomSource source;
+  environment.random = &source;
+  auto draw = [&] {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 20; ++i) numbers.push_back(Eval("msg random(1000000)", 1));
+    return numbers;
+  };
+  source.Seed(7);
+  const std::vector<std::string> first = draw();
+  source.Seed(7);
+  EXPECT_EQ(draw(), first);
+  RandomSource twin;
+  twin.Seed(7);
+  EXPECT_EQ(first.front(), std::to_string(twin.Below(1000000)));
 }
 
 // A function takes its parenthesised arguments with it; "copy" has no handler in this

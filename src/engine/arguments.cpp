@@ -1,0 +1,29 @@
+#include "engine/arguments.h"
+
+#include "base/numbers.h"
+#include "engine/evaluator.h"
+#include "engine/runner.h"
+
+namespace kestrix {
+
+std::string Arg(TScanThread& runner, int n) {
+  return WordOf(runner, runner.ScannedLine, n);
+}
+
+std::string WordOf(TScanThread& runner, const std::string& text, int n) {
+  return runner.env().evaluator.EvalWord(runner, text, n);
+}
+
+std::string ParamOf(TScanThread& runner, const std::string& text, int n) {
+  return WordOf(runner, "calc " + text, n);
+}
+
+int32_t IntArg(TScanThread& runner, int n) {
+  return StrToIntStrict(Arg(runner, n));
+}
+
+int32_t IntArgOr(TScanThread& runner, int n, int32_t fallback) {
+  return ParseInt32(Arg(runner, n)).value_or(fallback);
+}
+
+}  // namespace kestrix

@@ -1,0 +1,46 @@
+#pragma once
+// The numbers of the interface messages the runner and the commands show, by name. A
+// message's text comes from the catalogue in the chosen language.
+#include <string>
+
+#include "base/message_catalog.h"
+
+namespace kestrix {
+
+enum class MessageId : int {
+  kUnknownOperation = 337,       // "): cannot determine the operation"
+  kBadLineDelay = 425,           // the delay between lines is unreadable
+  kNoEndWhile = 440,             // a while without its end_while
+  kNoWhile = 441,                // an end_while without its while
+  kUnknownVariable = 442,        // "): cannot determine the variable name"
+  kEndOfProcedure = 444,         // "End of procedure "
+  kNotInScript = 445,            // " not found in the current script."
+  kNotInProcedureFile = 446,     // " not found in the procedures file."
+  kNotFound = 447,               // " not found"
+  kAssistantMissing = 448,       // the injection assistant is not installed
+  kNoLoopEnd = 449,              // continue or break outside a closed loop
+  kNothingToBreak = 450,         // break outside any loop
+  kNoEndIf = 453,                // an if or else without its end_if
+  kLabelPrefix = 454,            // "Label '"
+  kLabelNotFound = 455,          // "' not found, check the script"
+  kForMisread = 459,             // a for line that is already running
+  kForVariableUnreadable = 460,  // "): cannot determine the variable name" (for)
+  kNoEndFor = 461,               // a for without its end_for
+  kNoForVariable = 462,          // "): cannot find the for variable"
+  kNoOpeningBracket = 465,       // a ")" without its "(" in a condition
+  kRepeatMisread = 466,          // a repeat line that is already running
+  kNoEndRepeat = 467,            // a repeat without its end_repeat
+  kEndRepeatMisread = 468,       // an end_repeat without a running repeat
+  kClientNearlyDead = 476,       // the client does not answer at once
+  kClientDead = 477,             // the client cannot be waited for
+  kUnknownCommand = 478,         // "Unrecognized command: "
+  kScriptError = 479,            // "): Error, check the script!"
+  kProcedure = 489,              // "Procedure"
+  kNoBlockEnd = 498,             // "Can't find '', check the script"
+};
+
+inline std::string CatalogText(MessageId id) {
+  return MessageCatalog::Text(static_cast<int>(id));
+}
+
+}  // namespace kestrix
