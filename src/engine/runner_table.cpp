@@ -1,5 +1,7 @@
 #include "engine/runner_table.h"
 
+#include <algorithm>
+
 #include "window/game_client.h"
 
 namespace kestrix {
@@ -55,8 +57,22 @@ bool RunnerTable::Move(int from, int to) {
   return true;
 }
 
+// Every runner ends before any is freed: until it has, a script may still read and write
+// another slot's variables through a script reference, or start that slot again. A slot
+// started by a script after its own end was asked for is asked again on the next round.
 void RunnerTable::ShutdownAll() {
-  for (int slot = 0; slot < kSlots; ++slot) Remove(slot);
+  for (bool again = true; again;) {
+    for (auto& entry : slots_) {
+      if (entry) RequestThreadEnd(*entry);
+    }
+    for (auto& entry : slots_) {
+      if (entry) entry->Join();
+    }
+    again = std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) {
+      return entry && entry->EverStarted() && !entry->Ended();
+    });
+  }
+  for (auto& entry : slots_) entry.reset();
 }
 
 void BindToGameClient(TScanThread& runner) {
@@ -167,12 +183,18 @@ void SelectTabRunner(TScanThread& runner, MainControls& controls) {
   runner.Resume();
 }
 
-void ShutdownRunner(TScanThread& runner) {
-  if (!runner.EverStarted()) return;
+// The flags are set on a runner that never started too: a script that starts it later
+// then meets them at its first check and ends at once.
+void RequestThreadEnd(TScanThread& runner) {
   runner.StopRequested = true;
   runner.IsProcedureRunner = true;
+  if (!runner.EverStarted()) return;
   runner.SetFileName("");
   runner.Resume();
+}
+
+void ShutdownRunner(TScanThread& runner) {
+  RequestThreadEnd(runner);
   runner.Join();
 }
 

@@ -112,6 +112,8 @@ void StopRunner(TScanThread& runner, MainControls& controls);
 void PauseRunner(TScanThread& runner);
 void ReleasePauseRunner(TScanThread& runner, MainControls& controls);
 void SelectTabRunner(TScanThread& runner, MainControls& controls);
+// Tells the runner's thread to end without waiting for it.
+void RequestThreadEnd(TScanThread& runner);
 // Ends the runner's thread; the runner may be freed afterwards.
 void ShutdownRunner(TScanThread& runner);
 // Binds the runner to the top-level game-client window and opens its process.
