@@ -56,8 +56,11 @@ std::optional<bool> ParseIniBool(std::string_view text) {
 
 namespace {
 
-// Nothing when the file is missing or cannot be read whole.
+// Nothing when there is no such file (or a folder in its place) or it cannot be read
+// whole.
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
