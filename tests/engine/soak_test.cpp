@@ -73,7 +73,7 @@ std::vector<std::string> WorkerScript(int slot) {
       "  set timer1",
       "end_if",
       "set timer2." + peer,
-      "wait 3",
+      "wait 20",
   };
   if (slot % 4 == 0) {
     lines.insert(lines.end(), {"call bump #n", "if $bump <> #n", "  msg procedure lost #n", "end_if",
