@@ -8,7 +8,7 @@ namespace kestrix {
 
 TScanThread* RunnerTable::At(int slot) const {
   if (slot < 0 || slot >= kSlots) return nullptr;
-  return slots_[static_cast<size_t>(slot)].get();
+  return published_[static_cast<size_t>(slot)].load(std::memory_order_acquire);
 }
 
 TScanThread& RunnerTable::Create(int slot) {
@@ -19,6 +19,7 @@ TScanThread& RunnerTable::Create(int slot) {
     entry->ScriptName = std::to_string(slot);
     entry->LogEnabled = 1;
     entry->LogLineOffset = 0;
+    published_[static_cast<size_t>(slot)].store(entry.get(), std::memory_order_release);
   }
   return *entry;
 }
@@ -27,12 +28,13 @@ void RunnerTable::Remove(int slot) {
   auto& entry = slots_.at(static_cast<size_t>(slot));
   if (!entry) return;
   ShutdownRunner(*entry);
+  published_[static_cast<size_t>(slot)] = nullptr;
   entry.reset();
 }
 
 int RunnerTable::SlotOf(const TScanThread& runner) const {
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (slots_[static_cast<size_t>(slot)].get() == &runner) return slot;
+    if (At(slot) == &runner) return slot;
   }
   return -1;
 }
@@ -54,6 +56,8 @@ bool RunnerTable::Move(int from, int to) {
   auto& target = slots_[static_cast<size_t>(to)];
   target = std::move(slots_[static_cast<size_t>(from)]);
   target->ScriptName = std::to_string(to);
+  published_[static_cast<size_t>(to)].store(target.get(), std::memory_order_release);
+  published_[static_cast<size_t>(from)] = nullptr;
   return true;
 }
 
@@ -72,6 +76,7 @@ void RunnerTable::ShutdownAll() {
       return entry && entry->EverStarted() && !entry->Ended();
     });
   }
+  for (auto& published : published_) published = nullptr;
   for (auto& entry : slots_) entry.reset();
 }
 

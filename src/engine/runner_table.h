@@ -5,6 +5,7 @@
 // read and set are reached through MainControls, so the same operations serve the Qt
 // window and the headless runner.
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,10 @@ class RunnerTable {
  private:
   RunnerEnvironment& env_;
   std::array<std::unique_ptr<TScanThread>, kSlots> slots_;
+  // What At and SlotOf read: running scripts look slots up through script references
+  // while the interface creates runners, so a new runner is published whole, after it
+  // has been made.
+  std::array<std::atomic<TScanThread*>, kSlots> published_{};
   std::mutex startStopLock_;
   mutable std::array<std::mutex, kSlots> slotLocks_;
 };

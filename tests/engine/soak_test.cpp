@@ -192,6 +192,8 @@ class Soak {
 TEST(Soak, NinetyNineScriptsControlEachOtherAndThenWaitForNothing) {
   Soak soak;
   const long before = ResidentBytes();
+  // Every slot has its runner before the first script looks at its neighbour's.
+  for (int slot = 0; slot < kScripts; ++slot) soak.table.Create(slot);
   for (int slot = 0; slot < kScripts; ++slot) soak.Start(slot, ScriptOf(slot));
   const long perRunner = (ResidentBytes() - before) / kScripts;
   const int seconds = SoakSeconds();
