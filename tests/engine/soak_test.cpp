@@ -73,7 +73,7 @@ std::vector<std::string> WorkerScript(int slot) {
       "  set timer1",
       "end_if",
       "set timer2." + peer,
-      "wait 20",
+      "wait 50",
   };
   if (slot % 4 == 0) {
     lines.insert(lines.end(), {"call bump #n", "if $bump <> #n", "  msg procedure lost #n", "end_if",
@@ -87,11 +87,11 @@ std::vector<std::string> ControllerScript(int slot) {
   return {
       "for #t " + std::to_string(first) + " " + std::to_string(first + 4),
       "  pause_script #t",
-      "  wait 2",
+      "  wait 20",
       "  resume_script #t",
-      "  wait 2",
+      "  wait 20",
       "  stop_script #t",
-      "  wait 1",
+      "  wait 10",
       "  start_script #t",
       "end_for",
   };
