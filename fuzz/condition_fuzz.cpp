@@ -1,7 +1,7 @@
 // Conditions of if and while, with a few variables to compare.
 #include "base/script_error.h"
-#include "fuzz_world.h"
 #include "engine/stores.h"
+#include "fuzz_world.h"
 #include "values/conditions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 // The parameter evaluator: variables, arrays, script references, reserved words and
 // functions in any word of a line.
 #include "base/script_error.h"
-#include "fuzz_world.h"
 #include "engine/stores.h"
+#include "fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestrix;

@@ -14,11 +14,13 @@ namespace kestrix::fuzz {
 
 namespace {
 
-// A script under fuzzing must not reach the machine's files or programs.
+// A script under fuzzing must not reach the machine's files or programs. The readers of
+// array and macro files have targets of their own (a script could name a device that
+// never ends).
 constexpr const char* kWithheld[] = {
-    "exec",      "execandwait", "filerename",  "filecopy",     "filedelete",    "filesetattr",
-    "filesetdate", "dircreate", "dirremove",   "save_array",   "printscreen",   "load_script",
-    "pluginload", "pluginreload", "pluginunload",
+    "exec",        "execandwait", "filerename",  "filecopy",   "filedelete",   "filesetattr",
+    "filesetdate", "dircreate",   "dirremove",   "dir",        "save_array",   "load_array",
+    "macro_load",  "printscreen", "load_script", "pluginload", "pluginreload", "pluginunload",
 };
 
 constexpr auto kScriptTime = std::chrono::milliseconds(200);
@@ -40,8 +42,7 @@ FuzzWorld::FuzzWorld()
       desktop_(sim::ParseScenario("{}").scenario, clock_),
       environment_{desktop_, host_, options_, evaluator, commands},
       table_(environment_) {
-  folder_ = (std::filesystem::temp_directory_path() /
-             ("kestrix_fuzz_" + std::to_string(getpid())))
+  folder_ = (std::filesystem::temp_directory_path() / ("kestrix_fuzz_" + std::to_string(getpid())))
                 .string();
   std::filesystem::create_directories(std::filesystem::path(folder_) / "Scripts");
   options_.SetProgramFolder(folder_);

@@ -125,14 +125,17 @@ std::string Big(char fill) {
 
 std::vector<WriterCase> Writers(EngineHarness& h) {
   std::vector<WriterCase> cases;
-  cases.push_back({"script file", {{"script.txt", "old script\r\n"}}, [](const fs::path& folder) {
+  cases.push_back({"script file",
+                   {{"script.txt", "old script\r\n"}},
+                   [](const fs::path& folder) {
                      EXPECT_FALSE(ui::WriteScriptLines(folder / "script.txt", {Big('s')}));
                    },
                    {}});
   // The old file is small enough for its backup copy to succeed, over a backup of the
   // same text.
   const std::string settings = "[Kestrix]\r\nOld=1\r\n";
-  cases.push_back({"settings", {{"kestrix.ini", settings}, {"kestrix.ini.bak", settings}},
+  cases.push_back({"settings",
+                   {{"kestrix.ini", settings}, {"kestrix.ini.bak", settings}},
                    [](const fs::path& folder) {
                      TMyMemIniFile ini(folder / "kestrix.ini");
                      ini.WriteString("Kestrix", "New", Big('n'));
@@ -150,7 +153,9 @@ std::vector<WriterCase> Writers(EngineHarness& h) {
                      EXPECT_EQ(ini.UpdateFile(), IniWriteOutcome::Written);
                    },
                    {"kestrix.ini.bak"}});
-  cases.push_back({"array file", {{"table.txt", "old\tcells\t\r\n"}}, [&h](const fs::path& folder) {
+  cases.push_back({"array file",
+                   {{"table.txt", "old\tcells\t\r\n"}},
+                   [&h](const fs::path& folder) {
                      TScanThread& runner = h.Runner(1);
                      StoreVar(runner, VarKind::Array, FindVar(runner, VarKind::Array, "a", 1, 1), 1,
                               1, Big('a'));
@@ -158,16 +163,21 @@ std::vector<WriterCase> Writers(EngineHarness& h) {
                      h.commands[static_cast<size_t>(CommandIndex("save_array"))](runner);
                    },
                    {}});
-  cases.push_back({"macro file", {{"moves.mac", "old macro\r\n"}}, [](const fs::path& folder) {
+  cases.push_back({"macro file",
+                   {{"moves.mac", "old macro\r\n"}},
+                   [](const fs::path& folder) {
                      std::vector<platform::JournalEvent> events(4000, {0x200, 10, 20, 30, 0});
                      EXPECT_FALSE(SaveMacroFile((folder / "moves.mac").string(), events));
                    },
                    {}});
-  cases.push_back({"log page", {{"run.log", "old log line\r\n"}}, [&h](const fs::path& folder) {
+  cases.push_back({"log page",
+                   {{"run.log", "old log line\r\n"}},
+                   [&h](const fs::path& folder) {
                      std::ostringstream messages, log;
                      ConsoleHost host(messages, log);
                      TScanThread& runner = h.Runner(2);
-                     for (int i = 0; i < 1000; ++i) host.WriteLogLine(runner, "msg", Big('l').substr(0, 64));
+                     for (int i = 0; i < 1000; ++i)
+                       host.WriteLogLine(runner, "msg", std::string(64, 'l'));
                      host.SaveLogPage(runner, LogPage::Common, (folder / "run.log").string());
                      EXPECT_NE(log.str().find("cannot save the log"), std::string::npos);
                    },
@@ -175,7 +185,8 @@ std::vector<WriterCase> Writers(EngineHarness& h) {
   for (auto format : {window::ImageFormat::Bmp, window::ImageFormat::Jpeg}) {
     const bool bmp = format == window::ImageFormat::Bmp;
     const std::string file = bmp ? "shot.bmp" : "shot.jpg";
-    cases.push_back({bmp ? "screenshot bmp" : "screenshot jpeg", {{file, "old picture"}},
+    cases.push_back({bmp ? "screenshot bmp" : "screenshot jpeg",
+                     {{file, "old picture"}},
                      [format, file](const fs::path& folder) {
                        platform::Image image{200, 200, {}};
                        // Noise, so that even the JPEG stays larger than the room left.
@@ -187,7 +198,7 @@ std::vector<WriterCase> Writers(EngineHarness& h) {
                        EXPECT_EQ(window::WriteImageFile(folder / file, image, format, 100),
                                  window::WriteResult::WriteFailed);
                      },
-                   {}});
+                     {}});
   }
   return cases;
 }

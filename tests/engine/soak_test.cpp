@@ -29,9 +29,9 @@ namespace {
 using namespace std::chrono_literals;
 using SteadyTime = std::chrono::steady_clock;
 
-constexpr int kWorkers = 80;      // slots 0 to 79
-constexpr int kControllers = 16;  // slots 80 to 95, each over five workers
-constexpr int kEnder = 96;        // a script that ends by itself
+constexpr int kWorkers = 80;       // slots 0 to 79
+constexpr int kControllers = 16;   // slots 80 to 95, each over five workers
+constexpr int kEnder = 96;         // a script that ends by itself
 constexpr int kEnderStarter = 97;  // starts it and waits for its end, again and again
 constexpr int kSleeper = 98;       // waits an hour
 constexpr int kScripts = 99;
@@ -76,8 +76,8 @@ std::vector<std::string> WorkerScript(int slot) {
       "wait 50",
   };
   if (slot % 4 == 0) {
-    lines.insert(lines.end(), {"call bump #n", "if $bump <> #n", "  msg procedure lost #n", "end_if",
-                               "proc bump #v", "set $result #v", "wait 1", "end_proc"});
+    lines.insert(lines.end(), {"call bump #n", "if $bump <> #n", "  msg procedure lost #n",
+                               "end_if", "proc bump #v", "set $result #v", "wait 1", "end_proc"});
   }
   return lines;
 }
@@ -225,12 +225,13 @@ TEST(Soak, NinetyNineScriptsControlEachOtherAndThenWaitForNothing) {
       ASSERT_LT(SteadyTime::now() - stopped, 60s) << "script " << slot << " ends when stopped";
       std::this_thread::sleep_for(20us);
     }
-    latencies.push_back(std::chrono::duration<double, std::milli>(SteadyTime::now() - stopped).count());
+    latencies.push_back(
+        std::chrono::duration<double, std::milli>(SteadyTime::now() - stopped).count());
   }
   std::sort(latencies.begin(), latencies.end());
   std::printf("soak: processor time of 99 idle scripts: %.2f %% of one core\n", idleCorePercent);
-  std::printf("soak: stop latency: median %.2f ms, maximum %.2f ms\n", latencies[latencies.size() / 2],
-              latencies.back());
+  std::printf("soak: stop latency: median %.2f ms, maximum %.2f ms\n",
+              latencies[latencies.size() / 2], latencies.back());
   std::printf("soak: memory per runner: %ld KiB\n", perRunner / 1024);
   // Idle scripts that polled would cost more than a whole core between them.
   EXPECT_LT(idleCorePercent, 50.0);

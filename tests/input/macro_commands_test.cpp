@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/message_catalog.h"
