@@ -143,12 +143,15 @@ TEST(RunnerWaitTest, LongWaitsSleepUntilAStopWakesThem) {
 
 // A pause during a long wait does not end it; the stop that follows does.
 TEST(RunnerWaitTest, APauseWakesTheWaitWithoutEndingIt) {
-  EngineHarness h(false);
+  CountingClock clock;
+  EngineHarness h(clock, "{}");
+  h.options.showRemainingWait = false;
   ASSERT_TRUE(h.Start({"wait 1hour", "set #after 1"}));
   TScanThread& r = h.Runner();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Eventually([&] { return clock.sleeps >= 2; })) << "in the wait";
   PauseRunner(r);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A pause that ended the wait would have the runner paused at the next line by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(r.LineIndex, 0) << "still in the wait";
   EXPECT_NE(r.suspension().Where(), SuspendPoint::Paused);
   StopRunner(r, h.controls);
