@@ -6,11 +6,14 @@
 # make test-windows - cross-build both Windows flavours (64-, then 32-bit) and run their
 #                     tests under Wine
 # make test-win32 - the same for the 64-bit flavour only
+# make fuzz  - build the fuzz targets with clang and libFuzzer and fuzz each for
+#              FUZZ_SECONDS (60); new inputs go to build/fuzz/corpus, crashes to build/fuzz
+# make soak  - the soak of 99 scripts for SOAK_SECONDS (600), under ASan, then under TSan
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build build-program run test test-dev test-tsan test-2core test-windows \
-	test-win32 test-win32-32 win32-deps bench bench-build clean
+	test-win32 test-win32-32 win32-deps bench bench-build clean fuzz soak
 
 all: build
 
@@ -89,6 +92,26 @@ bench:
 	@scripts/install-deps --bench
 	$(MAKE) --no-print-directory bench-build
 	@for b in build/release/bench/bench_*; do $$b; done
+
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+fuzz:
+	@scripts/install-deps --fuzz
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t build/fuzz/crashes/$$t; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  build/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 \
+	    -artifact_prefix=build/fuzz/crashes/$$t/ build/fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
+SOAK_SECONDS ?= 600
+soak: build
+	KESTRIX_SOAK_SECONDS=$(SOAK_SECONDS) build/dev/tests/engine/kestrix_soak
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target kestrix_soak
+	KESTRIX_SOAK_SECONDS=$(SOAK_SECONDS) build/tsan/tests/engine/kestrix_soak
 
 clean:
 	rm -rf build

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "base/cp1251.h"
@@ -52,6 +53,22 @@ std::optional<bool> ParseIniBool(std::string_view text) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
   return text[0] != '0';
 }
+
+namespace {
+
+// Nothing when there is no such file (or a folder in its place) or it cannot be read
+// whole.
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
 
 fs::path BackupPathFor(const fs::path& path) {
   fs::path backup = path;
@@ -243,11 +260,13 @@ std::string TMyMemIniFile::Text() const {
 IniWriteOutcome TMyMemIniFile::UpdateFile() {
   if (!modified_) return IniWriteOutcome::Unchanged;
   if (state_ == IniFileState::Unreadable) return IniWriteOutcome::Refused;
-  // The previous file is kept as the backup before the new one takes its place; a backup
-  // that cannot be made does not stop the save, which is safe on its own.
-  std::error_code ignored;
-  if (state_ == IniFileState::Read && fs::exists(path_, ignored)) {
-    fs::copy_file(path_, BackupPathFor(path_), fs::copy_options::overwrite_existing, ignored);
+  // The previous file is kept as the backup before the new one takes its place. The
+  // backup is replaced whole like the file, so a full disk leaves the previous backup as
+  // it was; a backup that cannot be made does not stop the save, which is safe on its own.
+  if (state_ == IniFileState::Read) {
+    if (std::optional<std::string> previous = ReadWholeFile(path_)) {
+      ReplaceFileAtomically(BackupPathFor(path_), *previous);
+    }
   }
   if (ReplaceFileAtomically(path_, Text()) != ReplaceOutcome::Written) {
     return IniWriteOutcome::Failed;

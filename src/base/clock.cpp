@@ -17,9 +17,31 @@ class SteadyClock : public Clock {
   }
   void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   void YieldOnce() override { std::this_thread::yield(); }
+  // The real clock sleeps on the condition itself; a long deadline is waited for in
+  // slices, so that its time point stays far from the limits of the clock's type.
+  void WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                 uint64_t deadlineMs, const std::function<bool()>& done) override {
+    constexpr uint64_t kSliceMs = uint64_t{24} * 3600 * 1000;
+    for (;;) {
+      const uint64_t now = NowMs();
+      if (done() || now >= deadlineMs) return;
+      const uint64_t until = deadlineMs - now > kSliceMs ? now + kSliceMs : deadlineMs;
+      const std::chrono::steady_clock::time_point point{std::chrono::milliseconds(until)};
+      if (changed.wait_until(lock, point, done)) return;
+    }
+  }
 };
 
 }  // namespace
+
+void Clock::WaitUntil(std::condition_variable&, std::unique_lock<std::mutex>& lock,
+                      uint64_t deadlineMs, const std::function<bool()>& done) {
+  while (!done() && NowMs() < deadlineMs) {
+    lock.unlock();
+    SleepMs(1);
+    lock.lock();
+  }
+}
 
 Clock& SystemClock() {
   static SteadyClock clock;

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "base/cp1251.h"
+#include "base/file_replace.h"
 #include "engine/runner.h"
 
 namespace kestrix {
@@ -182,10 +183,10 @@ void ConsoleHost::SaveLogPage(TScanThread& runner, LogPage page, const std::stri
       text += line + "\r\n";
     }
   }
-  std::ofstream out(PathFrom1251(file), std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  if (!out) Print(log_, ConsoleText("kestrix-run: cannot save the log to " + file));
+  // Replaced whole, so a full disk leaves the previous file as it was.
+  if (ReplaceFileAtomically(PathFrom1251(file), text) != ReplaceOutcome::Written) {
+    Print(log_, ConsoleText("kestrix-run: cannot save the log to " + file));
+  }
 }
 
 PromptAnswer ConsoleHost::RunPrompt(TScanThread& runner, const PromptRequest& request) {

@@ -19,6 +19,7 @@
 #include "base/file_paths.h"
 #include "base/file_replace.h"
 #include "base/numbers.h"
+#include "base/script_error.h"
 #include "base/words.h"
 #include "engine/arguments.h"
 #include "engine/command_table.h"
@@ -221,12 +222,33 @@ std::vector<std::string> LineCells(std::string_view line, const LoadWindow& w) {
   return cells;
 }
 
+// A table of rows x cols cells beyond the limit of every array fails the line, before
+// the rows that would make it are kept. Rows cost memory even without cells.
+void CheckTableSize(const std::string& key, uint64_t rows, uint64_t cols) {
+  const uint64_t width = std::max<uint64_t>(cols, 1);
+  if (rows <= kMaxArrayCells / width) return;
+  throw ScriptError(kRangeError, "array %" + key + " [" + std::to_string(rows) + " " +
+                                     std::to_string(cols) + "] is too large");
+}
+
+// How many cells LineCells takes from the line, without making them.
+uint64_t CellCount(std::string_view line, const LoadWindow& w) {
+  uint64_t fields = static_cast<uint64_t>(std::count(line.begin(), line.end(), kTab));
+  if (!line.empty() && line.back() != kTab) ++fields;
+  const auto skipped = static_cast<uint64_t>(w.firstField - 1);
+  const uint64_t cells = fields > skipped ? fields - skipped : 0;
+  return w.fieldCount == kNoLimit ? cells : std::min(cells, static_cast<uint64_t>(w.fieldCount));
+}
+
 // Stores the rows read from firstRow on and cuts the table after the last of them (rows
 // that were there before go too); with no row read it keeps firstRow - 1 rows.
-void StoreRows(Cells& cells, const LoadWindow& w,
+void StoreRows(Cells& cells, const std::string& key, const LoadWindow& w,
                const std::vector<std::vector<std::string>>& rows) {
   const size_t firstColumn = static_cast<size_t>(w.firstColumn);
   size_t row = static_cast<size_t>(w.firstRow) - 1;
+  size_t widest = Width(cells);
+  for (const auto& read : rows) widest = std::max(widest, firstColumn - 1 + read.size());
+  CheckTableSize(key, std::max(row + rows.size(), cells.size()), widest);
   for (const auto& read : rows) {
     ++row;
     GrowTo(cells, row, firstColumn - 1 + read.size());
@@ -244,7 +266,8 @@ struct ReadOutcome {
 
 // Reads the window's lines while holding the file's turn; a stop ends the reading with
 // the rows read so far.
-ReadOutcome ReadWindow(TScanThread& runner, const fs::path& path, const LoadWindow& w) {
+ReadOutcome ReadWindow(TScanThread& runner, const fs::path& path, const std::string& key,
+                       const LoadWindow& w) {
   ReadOutcome outcome;
   std::ifstream in(path, std::ios::binary);
   if (!in) return outcome;
@@ -254,10 +277,19 @@ ReadOutcome ReadWindow(TScanThread& runner, const fs::path& path, const LoadWind
   if (in.bad()) outcome.failure = "EInOutError. Read error. " + std::string(std::strerror(errno));
   const std::string text = content.str();
   const std::vector<std::string_view> lines = SplitLines(text);
-  int64_t remaining = w.lineCount;
-  for (size_t i = static_cast<size_t>(w.firstLine) - 1; i < lines.size(); ++i) {
-    if (remaining == 0 || runner.StopRequested) break;
-    if (remaining > 0) --remaining;
+  // The size of the table is known from the text before any cell is made, so a file
+  // that would make too large an array fails the line without taking the memory first.
+  const size_t first = static_cast<size_t>(w.firstLine) - 1;
+  size_t last = lines.size();
+  if (first >= last) return outcome;
+  if (w.lineCount != kNoLimit && static_cast<uint64_t>(w.lineCount) < last - first) {
+    last = first + static_cast<size_t>(w.lineCount);
+  }
+  uint64_t widest = 0;
+  for (size_t i = first; i < last; ++i) widest = std::max(widest, CellCount(lines[i], w));
+  CheckTableSize(key, static_cast<uint64_t>(w.firstRow) - 1 + (last - first),
+                 static_cast<uint64_t>(w.firstColumn) - 1 + widest);
+  for (size_t i = first; i < last && !runner.StopRequested; ++i) {
     outcome.rows.push_back(LineCells(lines[i], w));
   }
   return outcome;
@@ -276,9 +308,9 @@ void LoadArray(TScanThread& runner) {
   {
     std::unique_ptr<platform::NamedLock> turn = TakeFileTurn(runner, path);
     if (!turn) return;
-    ReadOutcome read = ReadWindow(runner, FileSystemPath(path), w);
+    ReadOutcome read = ReadWindow(runner, FileSystemPath(path), key, w);
     if (read.opened) {
-      WithCells(runner, key, [&](Cells& cells) { StoreRows(cells, w, read.rows); });
+      WithCells(runner, key, [&](Cells& cells) { StoreRows(cells, key, w, read.rows); });
       runner.MessageText = read.failure;
     } else {
       runner.MessageText = "Cannot open file " + path;

@@ -22,7 +22,6 @@ namespace {
 
 constexpr size_t kMessageTextLimit = 255;
 constexpr size_t kLogTextLimit = 16383;
-constexpr auto kStopPoll = std::chrono::milliseconds(5);
 
 std::string FileNamePart(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
@@ -279,18 +278,20 @@ void SetLogging(TScanThread& runner) {
 // The prompt dialog.
 
 void PromptWait::Close(PromptAnswer answer) {
-  std::lock_guard lock(mutex_);
-  answer_ = std::move(answer);
-  closed_.notify_all();
+  {
+    std::lock_guard lock(mutex_);
+    answer_ = std::move(answer);
+    closed_ = true;
+  }
+  runner_.Wake.Notify();
 }
 
+// A dialog is open for as long as its user takes, in real time whatever the desktop's
+// clock; a stop wakes the wait through the runner's wake-up.
 std::optional<PromptAnswer> PromptWait::Wait() {
-  std::unique_lock lock(mutex_);
-  // Stop only sets a flag here, so the wait looks at it between short sleeps.
-  while (!answer_) {
-    if (runner_.StopRequested) return std::nullopt;
-    closed_.wait_for(lock, kStopPoll);
-  }
+  runner_.Wake.SleepUntil(SystemClock(), RunnerWake::kNever,
+                          [this] { return closed_.load() || runner_.StopRequested.load(); });
+  std::lock_guard lock(mutex_);
   return answer_;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a runner tells the user: msg, hint, the prompt dialog, alarm and flash, and the
 // script's control of the log (set logging, log, command logging).
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -44,7 +44,7 @@ class PromptWait {
  private:
   TScanThread& runner_;
   std::mutex mutex_;
-  std::condition_variable closed_;
+  std::atomic<bool> closed_{false};
   std::optional<PromptAnswer> answer_;
 };
 

@@ -124,12 +124,20 @@ bool LoadProcedure(TScanThread& caller, TScanThread& procedure, const std::strin
 }
 
 // Waits for the procedure; a pause of the caller pauses it, a stop of the caller (or of
-// the script that owns the call chain) ends the wait.
+// the script that owns the call chain) ends the wait. The caller sleeps until one of
+// those changes: the procedure's flags and its end wake it through the watch, its own
+// through its wake-up, and the root's stop reaches it down the chain of callers.
 void AwaitProcedure(TScanThread& caller, TScanThread& procedure) {
   Clock& clock = caller.env().desktop.clock();
   TScanThread* root = procedure.RootRunner;
+  RunnerWake::Watch watch(procedure.Wake, caller.Wake);
+  const auto changed = [&] {
+    return procedure.Ended() || procedure.StopRequested || procedure.Paused ||
+           caller.StopRequested || root->StopRequested || caller.Paused;
+  };
   while (!procedure.Ended() && !procedure.StopRequested && !procedure.Paused) {
     clock.SleepMs(1);
+    caller.Wake.SleepUntil(clock, RunnerWake::kNever, changed);
     if (caller.StopRequested || root->StopRequested) {
       caller.StopRequested = true;
       return;

@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kTimerRowInterval = 128;
 constexpr int64_t kCountdownThreshold = 1000;
 constexpr int64_t kCountdownMinimum = 150;
-constexpr int kCountdownPolls = 10;
+constexpr int64_t kCountdownIntervalMs = 10;
 constexpr int64_t kTabHintMs = 3000;
 
 std::string FileNamePart(const std::string& path) {
@@ -78,6 +78,8 @@ TScanThread::TScanThread(RunnerEnvironment& environment)
       lines_(allLines_) {}
 
 TScanThread::~TScanThread() {
+  // Waits for a start that another thread may be making at this moment.
+  std::call_once(started_, [] {});
   if (thread_.joinable()) {
     // The owner shuts a runner down before freeing it; this only guards against a
     // thread left running by a failed shutdown.
@@ -93,11 +95,15 @@ TScanThread::~TScanThread() {
 // comes after it, so the start cannot end a pause that the script's first lines set.
 void TScanThread::Resume() {
   suspension_.Resume();
-  std::call_once(started_, [this] { thread_ = std::thread([this] { Execute(); }); });
+  std::call_once(started_, [this] {
+    thread_ = std::thread([this] { Execute(); });
+    everStarted_ = true;
+  });
 }
 
+// Only the owner joins; once EverStarted is seen the thread object no longer changes.
 void TScanThread::Join() {
-  if (thread_.joinable()) thread_.join();
+  if (EverStarted() && thread_.joinable()) thread_.join();
 }
 
 void TScanThread::SetLines(std::vector<std::string> lines) {
@@ -168,6 +174,7 @@ void TScanThread::Execute() {
     }
   }
   ended_ = true;
+  Wake.Notify();  // a caller waiting for its procedure
   if (refreshOnEnd_) env_.host.ThreadEnded(*this);
 }
 
@@ -430,12 +437,12 @@ void TScanThread::Reset() {
 // ---------------------------------------------------------------------------------------
 // Delays and messages.
 
+// At least one millisecond, as the polls it replaces slept.
 void TScanThread::PollingWait(int64_t ms) {
   Clock& clock = env_.desktop.clock();
   const uint64_t deadline = clock.NowMs() + static_cast<uint64_t>(std::max<int64_t>(ms, 0));
-  do {
-    clock.SleepMs(1);
-  } while (clock.NowMs() < deadline && !StopRequested);
+  clock.SleepMs(1);
+  Wake.SleepUntil(clock, deadline, [this] { return StopRequested.load(); });
 }
 
 void TScanThread::DelayRoutine(const std::string& text) {
@@ -459,17 +466,24 @@ void TScanThread::DelayRoutine(const std::string& text) {
     Countdown(*delay);
   }
   // The deadline is kept in 64 bits, so a delay across the wrap of the 32-bit tick
-  // count, or a negative one, still ends when it should.
+  // count, or a negative one, still ends when it should. The wait sleeps until the
+  // deadline or a stop; while the countdown is shown it wakes every ten milliseconds to
+  // show the time left. A pause does not end it.
   const int64_t deadline = start + *delay;
-  int polls = 0;
-  do {
-    clock.SleepMs(1);
-    int64_t remaining = deadline - static_cast<int64_t>(clock.NowMs());
-    if (countdown && ++polls >= kCountdownPolls) {
-      polls = 0;
-      if (remaining > kCountdownMinimum) Countdown(remaining);
+  const auto stopped = [this] { return StopRequested.load(); };
+  clock.SleepMs(1);
+  for (;;) {
+    const int64_t now = static_cast<int64_t>(clock.NowMs());
+    if (now >= deadline || StopRequested) break;
+    if (!countdown) {
+      Wake.SleepUntil(clock, static_cast<uint64_t>(deadline), stopped);
+      continue;
     }
-  } while (static_cast<int64_t>(clock.NowMs()) < deadline && !StopRequested);
+    Wake.SleepUntil(clock, static_cast<uint64_t>(std::min(deadline, now + kCountdownIntervalMs)),
+                    stopped);
+    const int64_t remaining = deadline - static_cast<int64_t>(clock.NowMs());
+    if (remaining > kCountdownMinimum) Countdown(remaining);
+  }
   if (countdown) {
     WaitPanelVisible = false;
     MessageText.clear();

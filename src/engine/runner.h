@@ -15,6 +15,7 @@
 
 #include "engine/held_keys.h"
 #include "engine/line_plan.h"
+#include "engine/runner_wait.h"
 #include "engine/suspension.h"
 #include "engine/variables.h"
 #include "platform/desktop.h"
@@ -104,11 +105,13 @@ struct RunnerContext {
   std::vector<RepeatFrame> RepeatStack;
   std::vector<int32_t> GosubStack;
 
+  // Wakes the runner's waits inside a line; a stop or a pause wakes them through it.
+  RunnerWake Wake;
   std::atomic<bool> WaitPanelVisible{false};
-  std::atomic<bool> StopRequested{false};
+  WakingFlag StopRequested{Wake};
   std::atomic<bool> ShownInEditor{false};
   std::atomic<bool> Running{false};
-  std::atomic<bool> Paused{false};
+  WakingFlag Paused{Wake};
   std::atomic<bool> StepMode{false};
   std::atomic<int32_t> LineIndex{0};
   std::atomic<platform::Hwnd> WorkWindow{0};
@@ -192,7 +195,9 @@ class TScanThread : public RunnerContext {
   // Thread control. The thread starts with the first Resume (a runner is created
   // suspended); Join waits for a thread that was told to end (see Shutdown).
   void Resume();
-  bool EverStarted() const { return thread_.joinable(); }
+  // Read by other threads while a Resume on yet another may be starting the thread, so
+  // it is a flag of its own rather than the thread object.
+  bool EverStarted() const { return everStarted_.load(); }
   bool Ended() const { return ended_.load(); }
   bool OnOwnThread() const { return std::this_thread::get_id() == threadId_.load(); }
   void Join();
@@ -234,7 +239,7 @@ class TScanThread : public RunnerContext {
   }
   // Writes a log line unless StopRequested is set (force: write it anyway).
   void WriteLog(const std::string& commandWord, const std::string& text, bool force = false);
-  // Sleeps in 1 ms polls until ms have passed or a stop is requested.
+  // Sleeps until ms have passed or a stop is requested.
   void PollingWait(int64_t ms);
   void Reset();
 
@@ -269,6 +274,7 @@ class TScanThread : public RunnerContext {
   Suspension suspension_;
   std::thread thread_;
   std::atomic<bool> ended_{false};
+  std::atomic<bool> everStarted_{false};
   std::atomic<std::thread::id> threadId_{};
   std::atomic<bool> endedWithError_{false};
   bool refreshOnEnd_ = true;

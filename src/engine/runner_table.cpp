@@ -1,12 +1,14 @@
 #include "engine/runner_table.h"
 
+#include <algorithm>
+
 #include "client/game_client.h"
 
 namespace kestrix {
 
 TScanThread* RunnerTable::At(int slot) const {
   if (slot < 0 || slot >= kSlots) return nullptr;
-  return slots_[static_cast<size_t>(slot)].get();
+  return published_[static_cast<size_t>(slot)].load(std::memory_order_acquire);
 }
 
 TScanThread& RunnerTable::Create(int slot) {
@@ -17,6 +19,7 @@ TScanThread& RunnerTable::Create(int slot) {
     entry->ScriptName = std::to_string(slot);
     entry->LogEnabled = 1;
     entry->LogLineOffset = 0;
+    published_[static_cast<size_t>(slot)].store(entry.get(), std::memory_order_release);
   }
   return *entry;
 }
@@ -25,12 +28,13 @@ void RunnerTable::Remove(int slot) {
   auto& entry = slots_.at(static_cast<size_t>(slot));
   if (!entry) return;
   ShutdownRunner(*entry);
+  published_[static_cast<size_t>(slot)] = nullptr;
   entry.reset();
 }
 
 int RunnerTable::SlotOf(const TScanThread& runner) const {
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (slots_[static_cast<size_t>(slot)].get() == &runner) return slot;
+    if (At(slot) == &runner) return slot;
   }
   return -1;
 }
@@ -52,11 +56,28 @@ bool RunnerTable::Move(int from, int to) {
   auto& target = slots_[static_cast<size_t>(to)];
   target = std::move(slots_[static_cast<size_t>(from)]);
   target->ScriptName = std::to_string(to);
+  published_[static_cast<size_t>(to)].store(target.get(), std::memory_order_release);
+  published_[static_cast<size_t>(from)] = nullptr;
   return true;
 }
 
+// Every runner ends before any is freed: until it has, a script may still read and write
+// another slot's variables through a script reference, or start that slot again. A slot
+// started by a script after its own end was asked for is asked again on the next round.
 void RunnerTable::ShutdownAll() {
-  for (int slot = 0; slot < kSlots; ++slot) Remove(slot);
+  for (bool again = true; again;) {
+    for (auto& entry : slots_) {
+      if (entry) RequestThreadEnd(*entry);
+    }
+    for (auto& entry : slots_) {
+      if (entry) entry->Join();
+    }
+    again = std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) {
+      return entry && entry->EverStarted() && !entry->Ended();
+    });
+  }
+  for (auto& published : published_) published = nullptr;
+  for (auto& entry : slots_) entry.reset();
 }
 
 void BindToGameClient(TScanThread& runner) {
@@ -179,12 +200,18 @@ void SelectTabRunner(TScanThread& runner, RunView& view) {
   runner.Resume();
 }
 
-void ShutdownRunner(TScanThread& runner) {
-  if (!runner.EverStarted()) return;
+// The flags are set on a runner that never started too: a script that starts it later
+// then meets them at its first check and ends at once.
+void RequestThreadEnd(TScanThread& runner) {
   runner.StopRequested = true;
   runner.IsProcedureRunner = true;
+  if (!runner.EverStarted()) return;
   runner.SetFileName("");
   runner.Resume();
+}
+
+void ShutdownRunner(TScanThread& runner) {
+  RequestThreadEnd(runner);
   runner.Join();
 }
 

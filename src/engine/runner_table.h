@@ -5,6 +5,7 @@
 // read and set are reached through MainControls, so the same operations serve the Qt
 // window and the headless runner.
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -117,6 +118,10 @@ class RunnerTable {
  private:
   RunnerEnvironment& env_;
   std::array<std::unique_ptr<TScanThread>, kSlots> slots_;
+  // What At and SlotOf read: running scripts look slots up through script references
+  // while the interface creates runners, so a new runner is published whole, after it
+  // has been made.
+  std::array<std::atomic<TScanThread*>, kSlots> published_{};
   std::mutex startStopLock_;
   mutable std::array<std::mutex, kSlots> slotLocks_;
 };
@@ -140,6 +145,8 @@ void PauseRunner(TScanThread& runner);
 void ReleasePauseRunner(TScanThread& runner, ResumeRequest request, RunView& view);
 void ReleasePauseRunner(TScanThread& runner, MainControls& controls);
 void SelectTabRunner(TScanThread& runner, RunView& view);
+// Tells the runner's thread to end without waiting for it.
+void RequestThreadEnd(TScanThread& runner);
 // Ends the runner's thread; the runner may be freed afterwards.
 void ShutdownRunner(TScanThread& runner);
 // Binds the runner to the top-level game-client window and opens its process.

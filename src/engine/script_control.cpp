@@ -209,13 +209,17 @@ bool StartOne(TScanThread& caller, const Target& t) {
   return true;
 }
 
-// Waits until the target ends or is removed, or the caller is stopped.
+// Waits until the target ends or is removed, or the caller is stopped. The caller's stop
+// wakes it at once; the target, which the interface may free meanwhile, is looked at
+// every few milliseconds instead of being watched.
 void AwaitEnd(TScanThread& caller, const Target& t) {
+  constexpr uint64_t kTargetLookMs = 10;
   Clock& clock = ClockOf(caller);
   const RunnerTable* table = caller.env().runners;
-  while (table->At(t.slot) == t.runner && t.runner->Running && !caller.StopRequested) {
-    clock.SleepMs(1);
-  }
+  const auto ended = [&] {
+    return table->At(t.slot) != t.runner || !t.runner->Running || caller.StopRequested;
+  };
+  while (!ended()) caller.Wake.SleepUntil(clock, clock.NowMs() + kTargetLookMs, ended);
 }
 
 void StartTarget(TScanThread& caller, const Target& t, bool wait) {

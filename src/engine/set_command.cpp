@@ -39,9 +39,6 @@ namespace {
 
 constexpr size_t kClipboardRetries = 250;
 constexpr size_t kEasyUoNameLimit = 32;
-// An array index far beyond any real table would take the machine's memory; such a
-// size fails the line instead.
-constexpr uint64_t kMaxArrayCells = uint64_t{1} << 22;
 
 // ---- the parts of a set line ----------------------------------------------------------
 

@@ -37,6 +37,10 @@ struct TvArray {
   std::string sharedName;
 };
 
+// An array far beyond any real table would take the machine's memory; a command that
+// would make one this large (set, load_array) fails the line instead.
+inline constexpr uint64_t kMaxArrayCells = uint64_t{1} << 22;
+
 struct ForFrame {
   std::string name;
   int32_t step = 1;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/cp1251.h"
+#include "base/file_replace.h"
 #include "base/numbers.h"
 
 namespace kestrix {
@@ -181,23 +182,10 @@ std::optional<std::vector<JournalEvent>> LoadMacroFile(const std::string& path) 
   return ParseMacro(text.str());
 }
 
-// Written beside the target and renamed over it, so a failed write leaves the old file.
+// Replaced whole through a temporary file of its own, so a failed write leaves the old
+// file, and two saves at once never share one temporary file.
 bool SaveMacroFile(const std::string& path, const std::vector<JournalEvent>& events) {
-  std::filesystem::path target = PathOf(path);
-  std::filesystem::path temporary = target;
-  temporary += ".tmp";
-  bool written;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << FormatMacro(events);
-    out.flush();
-    written = static_cast<bool>(out);
-  }
-  std::error_code error;
-  if (written) std::filesystem::rename(temporary, target, error);
-  if (written && !error) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+  return ReplaceFileAtomically(PathOf(path), FormatMacro(events)) == ReplaceOutcome::Written;
 }
 
 }  // namespace kestrix

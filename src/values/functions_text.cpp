@@ -231,11 +231,20 @@ ReservedValue WholeTextFunction(ReservedCall& call) {
 
 // Once a runner has made a hexadecimal text, its variable substitution no longer scans
 // the values it inserts (a dump may hold "$" and "#" of its own).
-template <TextFn F>
+// The result is at most `growth` times as long as the text (plus a line break), and is
+// bounded like every other text a line builds: nested calls would otherwise multiply
+// their length at each level. A stop ends nested calls at once with empty results.
+template <TextFn F, size_t growth>
 ReservedValue HexFunction(ReservedCall& call) {
   std::optional<std::string> arguments = call.TakeArguments();
   if (!arguments) return KeepName();
-  std::string result = F(WholeText(call, *arguments));
+  std::string text = WholeText(call, *arguments);
+  if (call.context.runner.StopRequested) return TextResult(call, "");
+  if (text.size() > (kMaxSubstitutedLength - 2) / growth) {
+    throw ScriptError(kRangeError, "chartohex: the hexadecimal text grows beyond " +
+                                       std::to_string(kMaxSubstitutedLength) + " characters");
+  }
+  std::string result = F(std::move(text));
   call.context.runner.ResumeAfterInsertedValues = true;
   return TextResult(call, std::move(result));
 }
@@ -262,8 +271,9 @@ void RegisterTextFunctions(ReservedWordTable& words) {
   Add(words, "trim", WholeTextFunction<Trim, true>);
   Add(words, "chr", WholeTextFunction<Chr, true>);
   Add(words, "ord", WholeTextFunction<Ord, false>);
-  Add(words, "chartohex", HexFunction<CharToHex>);
-  Add(words, "chartohexf", HexFunction<CharToHexDump>);
+  // A dump line holds 16 characters in 56.
+  Add(words, "chartohex", HexFunction<CharToHex, 2>);
+  Add(words, "chartohexf", HexFunction<CharToHexDump, 4>);
 }
 
 }  // namespace kestrix::functions

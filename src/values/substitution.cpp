@@ -128,9 +128,13 @@ void SubstituteVariables(TScanThread& runner, std::string& text) {
       i = end;
       continue;
     }
-    if (++replacements > kMaxReplacements ||
-        text.size() - (end - i) + value->size() > kMaxSubstitutedLength) {
-      return;
+    if (value->find_first_of("#$") != std::string::npos && ++replacements > kMaxReplacements) {
+      throw ScriptError(kRangeError, "the variables of a parameter expand more than " +
+                                         std::to_string(kMaxReplacements) + " times");
+    }
+    if (text.size() - (end - i) + value->size() > kMaxSubstitutedLength) {
+      throw ScriptError(kRangeError, "the variables of a parameter expand beyond " +
+                                         std::to_string(kMaxSubstitutedLength) + " characters");
     }
     if (!atLastCheck) atLastCheck = text;
     text.replace(i, end - i, *value);

@@ -9,8 +9,10 @@
 namespace kestrix {
 
 // Bounds of one parameter's variable substitution: an expansion that keeps growing (a
-// value holding its own name and more) stops after this many replacements, or when the
-// text would grow beyond this length, instead of running until the script is stopped.
+// value holding its own name and more) fails the line after this many replacements by
+// values that are scanned again, or when the text would grow beyond this length, instead
+// of running until the script is stopped. The line fails rather than going on with a
+// half-substituted text, which would put other text in place of the data.
 inline constexpr int kMaxReplacements = 1000;
 inline constexpr size_t kMaxSubstitutedLength = 1 << 20;
 

@@ -98,6 +98,28 @@ TEST_F(ArrayFileTest, RoundTripKeepsEmptyCellsAndCyrillicText) {
   EXPECT_EQ(dumped[1], dumped[0]);
 }
 
+// A file, or a window placed far down or right, that would make an array larger than set
+// allows stops the script before the cells take the memory.
+TEST_F(ArrayFileTest, LoadBeyondTheArrayLimitStopsTheScript) {
+  std::string row;
+  for (int col = 0; col < 2100; ++col) row += "x\t";
+  std::string rows;
+  for (int r = 0; r < 2100; ++r) rows += row + "\r\n";
+  WriteBytes(Script("big.txt"), rows);
+  WriteBytes(Script("small.txt"), "1\t2\t3\t\r\n");
+  const char* lines[] = {"load_array %a big.txt", "load_array %a 5000000 small.txt",
+                         "load_array %a 1 5000000 small.txt"};
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    SCOPED_TRACE(lines[i]);
+    Run({lines[i], "msg not reached"});
+    std::vector<std::string> shown = h.host.Texts("message_box");
+    ASSERT_EQ(shown.size(), i + 1);
+    EXPECT_NE(shown.back().find("is too large"), std::string::npos) << shown.back();
+    EXPECT_TRUE(h.Runner().EndedWithError());
+  }
+  EXPECT_EQ(Run({"load_array %a small.txt", "say %a"}), std::vector<std::string>{"1x3:1|2|3"});
+}
+
 struct SaveCase {
   std::string line;
   std::string bytes;

@@ -134,5 +134,93 @@ TEST(RunnerConcurrencyTest, PreparedLinesRunWhileOthersReadAndWrite) {
   for (const std::string& text : h.host.Texts("message_box")) ADD_FAILURE() << text;
 }
 
+// The real clock, counting how often a runner slept on it.
+class CountingClock : public Clock {
+ public:
+  uint64_t NowMs() override { return SystemClock().NowMs(); }
+  void SleepMs(uint32_t ms) override {
+    ++sleeps;
+    SystemClock().SleepMs(ms);
+  }
+  void YieldOnce() override { SystemClock().YieldOnce(); }
+  void WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                 uint64_t deadlineMs, const std::function<bool()>& done) override {
+    ++sleeps;
+    SystemClock().WaitUntil(changed, lock, deadlineMs, done);
+  }
+  std::atomic<int> sleeps{0};
+};
+
+// A script waiting an hour, and a caller waiting for such a procedure, sleep until they
+// are woken: however long the test looks, they do not wake by themselves. A stop ends
+// the wait at once (the script goes idle long before the hour is up).
+TEST(RunnerWaitTest, LongWaitsSleepUntilAStopWakesThem) {
+  struct Case {
+    std::vector<std::string> script;
+    int sleepsOnTheWayIn;  // a first 1 ms sleep, then the sleep until woken, per runner
+  };
+  const Case cases[] = {
+      {{"wait 1hour"}, 2},
+      {{"call nap", "end_script", "proc nap", "wait 1hour", "end_proc"}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script[0]);
+    CountingClock clock;
+    EngineHarness h(clock, "{}");
+    h.options.showRemainingWait = false;  // the countdown of the shown script wakes it
+    ASSERT_TRUE(h.Start(c.script));
+    ASSERT_TRUE(Eventually([&] { return clock.sleeps >= c.sleepsOnTheWayIn; })) << clock.sleeps;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(clock.sleeps, c.sleepsOnTheWayIn) << "the waits woke by themselves";
+    StopRunner(h.Runner(), h.controls);
+    EXPECT_TRUE(h.WaitIdle());
+  }
+}
+
+// A pause during a long wait does not end it; the stop that follows does.
+TEST(RunnerWaitTest, APauseWakesTheWaitWithoutEndingIt) {
+  CountingClock clock;
+  EngineHarness h(clock, "{}");
+  h.options.showRemainingWait = false;
+  ASSERT_TRUE(h.Start({"wait 1hour", "set #after 1"}));
+  TScanThread& r = h.Runner();
+  ASSERT_TRUE(Eventually([&] { return clock.sleeps >= 2; })) << "in the wait";
+  PauseRunner(r);
+  // A pause that ended the wait would have the runner paused at the next line by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(r.LineIndex, 0) << "still in the wait";
+  EXPECT_NE(r.suspension().Where(), SuspendPoint::Paused);
+  StopRunner(r, h.controls);
+  EXPECT_TRUE(h.WaitIdle());
+}
+
+// One script starts another that never ran, while this thread asks whether that runner
+// was ever started: the question and the start do not race.
+TEST(RunnerConcurrencyTest, AskingWhetherARunnerStartedRacesNoStartOfIt) {
+  for (int round = 0; round < 20; ++round) {
+    EngineHarness h;
+    h.Runner(1).SetLines({"end_script"});
+    ASSERT_TRUE(h.Start({"start_script 1", "end_script"}));
+    ASSERT_TRUE(Eventually([&] { return h.Runner(1).EverStarted(); }));
+    EXPECT_TRUE(h.WaitIdle(0));
+    EXPECT_TRUE(h.WaitIdle(1));
+  }
+}
+
+// At shutdown a script still writes into another script's variables: every runner ends
+// before any is freed, so no write reaches a freed runner.
+TEST(RunnerConcurrencyTest, ShutdownEndsEveryRunnerBeforeFreeingAny) {
+  for (int round = 0; round < 10; ++round) {
+    EngineHarness h(false);
+    h.controls.lines = {"wait 10"};
+    ASSERT_TRUE(StartRunner(h.table, 0, h.controls));
+    h.controls.lines = {"set #v.0 #v.0", "set #v.0 1", "set %a.0 [2 2] x"};
+    ASSERT_TRUE(StartRunner(h.table, 1, h.controls));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    h.table.ShutdownAll();
+    EXPECT_EQ(h.table.At(0), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace kestrix::testing

@@ -200,6 +200,14 @@ class EngineHarness {
         table(environment) {
     options.SetLineDelayText("0");
   }
+  // On a clock of the test's own (one that counts its sleeps).
+  EngineHarness(Clock& clock, const std::string& scenarioJson)
+      : desktop_(LoadScenario(scenarioJson), clock, nullptr),
+        commands(DefaultCommandHandlers()),
+        environment{desktop_, host, options, evaluator, commands},
+        table(environment) {
+    options.SetLineDelayText("0");
+  }
   ~EngineHarness() { table.ShutdownAll(); }
 
   sim::SimDesktop& desktop() { return desktop_; }

@@ -185,6 +185,29 @@ TEST_F(SetCommandTest, HugeArrayIndexStopsTheScript) {
   }
 }
 
+// A value that would grow past the limit of a line's text stops the script with a
+// message naming the limit; the script never goes on with other text in its place.
+TEST_F(SetCommandTest, TextsBeyondTheLengthLimitStopTheScript) {
+  std::vector<std::string> doubling = {"set $a x"};
+  for (int i = 0; i < 21; ++i) doubling.push_back("set $a $a$a");
+  std::string nested = "x";
+  for (int i = 0; i < 16; ++i) nested = "chartohexf(" + nested + ")";
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {doubling, "expand beyond 1048576 characters"},
+      {{"set $a " + nested}, "grows beyond 1048576 characters"},
+  };
+  for (const auto& [lines, limit] : cases) {
+    SCOPED_TRACE(limit);
+    EngineHarness fresh;
+    std::vector<std::string> script = lines;
+    script.push_back("msg not reached");
+    std::vector<std::string> shown = RunScript(fresh, script);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(limit), std::string::npos) << shown[0].substr(0, 200);
+    EXPECT_TRUE(fresh.Runner().EndedWithError());
+  }
+}
+
 TEST_F(SetCommandTest, ArrayRowsJoinWithTheDelimiter) {
   const std::pair<std::string, std::string> cases[] = {
       {"set delimiter ', '", "1, 2, 3"},

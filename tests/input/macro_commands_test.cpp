@@ -4,7 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/message_catalog.h"
@@ -144,6 +148,28 @@ TEST_F(MacroCommandTest, MacroPlayRepeatsAtTheGivenSpeed) {
   EXPECT_EQ(Played(),
             (std::vector<MacroEvent>{{kDown, 0x41}, {kUp, 0x41}, {kDown, 0x41}, {kUp, 0x41}}));
   EXPECT_EQ(PlayedAt(), (std::vector<uint64_t>{0, 200, 200, 400}));
+}
+
+// A save goes through a temporary file of its own: a user's file named like the target
+// with ".tmp" added stays as it was, and saves of one file from two threads at once each
+// leave a whole file.
+TEST_F(MacroCommandTest, SavingLeavesOtherFilesAndConcurrentSavesWhole) {
+  const std::filesystem::path target = folder / "c.mac";
+  std::filesystem::path own = target;
+  own += ".tmp";
+  std::ofstream(own, std::ios::binary) << "the user's own notes";
+  const std::vector<JournalEvent> left(300, {kDown, 0x41, 0x1E, 0, 0});
+  const std::vector<JournalEvent> right(500, {kUp, 0x42, 0x30, 7, 0});
+  std::thread other([&] {
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(SaveMacroFile(target.string(), right));
+  });
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(SaveMacroFile(target.string(), left));
+  other.join();
+  std::ifstream in(own, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own notes");
+  std::optional<std::vector<JournalEvent>> saved = LoadMacroFile(target.string());
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(*saved == left || *saved == right) << saved->size() << " events";
 }
 
 TEST_F(MacroCommandTest, BareFileNameIsTakenFromTheProgramFolder) {

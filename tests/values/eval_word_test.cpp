@@ -159,11 +159,15 @@ TEST_F(EvalWordTest, LongNamesAreCut) {
   EXPECT_EQ(Eval("msg #" + std::string(255, 'k'), 1), "9");
 }
 
-TEST_F(EvalWordTest, ExpansionThatKeepsGrowingStops) {
+// An expansion that keeps growing fails the line instead of going on with a text that is
+// half substituted; a line with more plain variables than that bound is no expansion.
+TEST_F(EvalWordTest, ExpansionThatKeepsGrowingFailsTheLine) {
   SetString("grow", "$grow$grow");
-  std::string value = Eval("msg $grow", 1);
-  EXPECT_GT(value.size(), 1000u) << "it did expand";
-  EXPECT_LE(value.size(), 10u * kMaxReplacements) << "and stopped";
+  EXPECT_THROW(Eval("msg $grow", 1), ScriptError);
+  SetString("one", "1");
+  std::string many;
+  for (int i = 0; i <= kMaxReplacements; ++i) many += "$one";
+  EXPECT_EQ(Eval("msg " + many, 1), std::string(kMaxReplacements + 1, '1'));
 }
 
 }  // namespace
