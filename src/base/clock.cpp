@@ -1,6 +1,8 @@
 #include "base/clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace kestrix {
@@ -34,11 +36,16 @@ class SteadyClock : public Clock {
 
 }  // namespace
 
+// The steps shrink as the deadline nears, a 64th of what is left and at least 1 ms, so a
+// wait of minutes takes a few hundred sleeps instead of one per millisecond, and still
+// ends exactly at its deadline.
 void Clock::WaitUntil(std::condition_variable&, std::unique_lock<std::mutex>& lock,
                       uint64_t deadlineMs, const std::function<bool()>& done) {
-  while (!done() && NowMs() < deadlineMs) {
+  constexpr uint64_t kStepsToGo = 64;
+  for (uint64_t now = NowMs(); !done() && now < deadlineMs; now = NowMs()) {
+    const uint64_t step = std::clamp<uint64_t>((deadlineMs - now) / kStepsToGo, 1, UINT32_MAX);
     lock.unlock();
-    SleepMs(1);
+    SleepMs(static_cast<uint32_t>(step));
     lock.lock();
   }
 }

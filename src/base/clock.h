@@ -19,8 +19,8 @@ class Clock {
   // Gives up the processor once (a zero-length sleep).
   virtual void YieldOnce() = 0;
   // Sleeps on `changed`, whose mutex `lock` holds, until done() holds or the clock
-  // reaches deadlineMs. This form polls: it lets the lock go for 1 ms sleeps between the
-  // tests, so that time which only sleeps advance (a virtual clock) moves on.
+  // reaches deadlineMs. This form polls: it lets the lock go for sleeps between the tests,
+  // so that time which only sleeps advance (a virtual clock) moves on.
   virtual void WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
                          uint64_t deadlineMs, const std::function<bool()>& done);
   // The 32-bit tick count scripts see; it wraps after 49.7 days like the system's.
