@@ -62,13 +62,15 @@ void BM_LuaCountingLoop(benchmark::State& state) {
   luaL_openlibs(lua);
   const std::string chunk =
       "local i = 0 while i < " + std::to_string(kIterations) + " do i = i + 1 end";
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (luaL_dostring(lua, chunk.c_str()) != LUA_OK) state.SkipWithError("lua failed");
   }
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   lua_close(lua);
   const double total = static_cast<double>(kIterations) * static_cast<double>(state.iterations());
-  state.counters["ns_per_iteration"] =
-      benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_iteration"] = ns / total;
 }
 
 // Lua's counting loop, timed once per script run in the same process, so that both

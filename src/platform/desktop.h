@@ -7,6 +7,7 @@
 // Texts crossing this interface are code page 1251. Calls are safe from any thread:
 // several runners use one desktop at once. A failed call returns false, 0, an empty
 // value or a null handle; nothing here throws.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,27 @@ inline constexpr uint32_t kNoSize = 0x0001, kNoMove = 0x0002, kNoZOrder = 0x0004
 namespace gw {
 inline constexpr uint32_t kHwndFirst = 0, kHwndLast = 1, kHwndNext = 2, kHwndPrev = 3;
 inline constexpr uint32_t kOwner = 4, kChild = 5;
+
+// The window in a sibling relation (first, last, next, previous) to hwnd among the windows
+// of its level, listed top of the z-order first; 0 where there is none, or when hwnd is not
+// at that level or the relation is another.
+template <typename Handle>
+Handle Sibling(const std::vector<Handle>& level, Handle hwnd, uint32_t relation) {
+  auto at = std::find(level.begin(), level.end(), hwnd);
+  if (at == level.end()) return 0;
+  switch (relation) {
+    case kHwndFirst:
+      return level.front();
+    case kHwndLast:
+      return level.back();
+    case kHwndNext:
+      return at + 1 == level.end() ? 0 : *(at + 1);
+    case kHwndPrev:
+      return at == level.begin() ? 0 : *(at - 1);
+    default:
+      return 0;
+  }
+}
 }  // namespace gw
 
 // Modifiers of a global hot key (RegisterHotKey's MOD_ flags).

@@ -43,19 +43,7 @@ Hwnd SimDesktop::GetWindow(Hwnd hwnd, uint32_t relation) {
   for (const Window& s : windows_) {
     if (s.model.parent == w->model.parent) level.push_back(s.model.handle);
   }
-  auto at = std::find(level.begin(), level.end(), hwnd);
-  switch (relation) {
-    case platform::gw::kHwndFirst:
-      return level.front();
-    case platform::gw::kHwndLast:
-      return level.back();
-    case platform::gw::kHwndNext:
-      return at + 1 == level.end() ? 0 : *(at + 1);
-    case platform::gw::kHwndPrev:
-      return at == level.begin() ? 0 : *(at - 1);
-    default:
-      return 0;
-  }
+  return platform::gw::Sibling(level, hwnd, relation);
 }
 
 Hwnd SimDesktop::FocusedControl() {

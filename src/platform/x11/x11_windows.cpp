@@ -334,20 +334,7 @@ Hwnd X11Desktop::GetWindow(Hwnd hwnd, uint32_t relation) {
     if (parent == 0) return 0;
     level = ChildrenTopFirst(parent);
   }
-  auto at = std::find(level.begin(), level.end(), hwnd);
-  if (at == level.end()) return 0;
-  switch (relation) {
-    case platform::gw::kHwndFirst:
-      return level.front();
-    case platform::gw::kHwndLast:
-      return level.back();
-    case platform::gw::kHwndNext:
-      return at + 1 == level.end() ? 0 : *(at + 1);
-    case platform::gw::kHwndPrev:
-      return at == level.begin() ? 0 : *(at - 1);
-    default:
-      return 0;
-  }
+  return platform::gw::Sibling(level, static_cast<Window>(hwnd), relation);
 }
 
 bool X11Desktop::GetWindowRect(Hwnd hwnd, Rect& rect) {
