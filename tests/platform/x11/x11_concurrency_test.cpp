@@ -102,17 +102,9 @@ TEST_F(X11ConcurrencyTest, RunnersTypeIntoTheirOwnWindowsAtOnce) {
   EXPECT_EQ(failures.load(), 0);
   for (auto [reader, window, c] :
        {std::tuple{client_.get(), first, 'a'}, std::tuple{&other, second, 'b'}}) {
-    std::string typed;
-    for (;;) {
-      std::optional<XEvent> event = reader->WaitEvent(window, {KeyPress, MotionNotify}, 20000);
-      ASSERT_TRUE(event);
-      if (event->type == MotionNotify) break;
-      char text[8] = {};
-      KeySym sym = 0;
-      int n = XLookupString(&event->xkey, text, sizeof text, &sym, nullptr);
-      typed.append(text, static_cast<size_t>(std::max(n, 0)));
-    }
-    EXPECT_EQ(typed, std::string(kRounds, c));
+    std::optional<std::string> typed = reader->TypedUntilMotion(window);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(*typed, std::string(kRounds, c));
   }
 }
 

@@ -148,17 +148,9 @@ TEST_F(X11MessagesTest, AKeyDownAndItsCharacterTypeOnce) {
     }
     // A move after the keys marks their end: events arrive in the order sent.
     ASSERT_TRUE(desktop_->PostMessage(window_, wm::kMouseMove, 0, Lparam(1, 1)));
-    std::string typed;
-    for (;;) {
-      std::optional<XEvent> event = client_->WaitEvent(window_, {KeyPress, MotionNotify}, 20000);
-      ASSERT_TRUE(event);
-      if (event->type == MotionNotify) break;
-      char text[8] = {};
-      KeySym sym = 0;
-      int n = XLookupString(&event->xkey, text, sizeof text, &sym, nullptr);
-      typed.append(text, static_cast<size_t>(std::max(n, 0)));
-    }
-    EXPECT_EQ(typed, c.typed);
+    std::optional<std::string> typed = client_->TypedUntilMotion(window_);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(*typed, c.typed);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -279,6 +280,19 @@ void TestClient::Fill(Window window, int x, int y, int width, int height, unsign
   XFillRectangle(display_, window, gc_, x, y, static_cast<unsigned int>(width),
                  static_cast<unsigned int>(height));
   XSync(display_, False);
+}
+
+std::optional<std::string> TestClient::TypedUntilMotion(Window window) {
+  std::string typed;
+  for (;;) {
+    std::optional<XEvent> event = WaitEvent(window, {KeyPress, MotionNotify});
+    if (!event) return std::nullopt;
+    if (event->type == MotionNotify) return typed;
+    char text[8] = {};
+    KeySym sym = 0;
+    int n = XLookupString(&event->xkey, text, sizeof text, &sym, nullptr);
+    typed.append(text, static_cast<size_t>(std::max(n, 0)));
+  }
 }
 
 std::optional<XEvent> TestClient::WaitEvent(Window window, std::vector<int> types, int timeoutMs) {

@@ -95,8 +95,12 @@ class TestClient {
   void Destroy(Window window);
   // Fills a rectangle with a colour 0xRRGGBB and waits until the server has drawn it.
   void Fill(Window window, int x, int y, int width, int height, unsigned long rgb);
-  // The next event of the window of one of the types, within a few seconds.
-  std::optional<XEvent> WaitEvent(Window window, std::vector<int> types, int timeoutMs = 3000);
+  // The next event of the window of one of the types, within the event deadline.
+  std::optional<XEvent> WaitEvent(Window window, std::vector<int> types,
+                                  int timeoutMs = kestrix::testing::kEventDeadlineMs);
+  // The text the window's key presses type, up to the first pointer motion, which marks
+  // the end of what was sent; nothing when an event did not come.
+  std::optional<std::string> TypedUntilMotion(Window window);
   // Drops the events received so far.
   void Drain();
 
