@@ -25,7 +25,6 @@ SimDesktop::SimDesktop(Scenario s, Clock& clock, std::unique_ptr<TraceWriter> tr
       focus_(s.focus),
       layout_(s.layout),
       clipboard_(std::move(s.clipboard)),
-      locks_(std::make_shared<LockTable>()),
       selfPid_(s.selfPid),
       programs_(std::move(s.programs)) {
   for (ScenarioWindow& w : s.windows) windows_.push_back({std::move(w)});

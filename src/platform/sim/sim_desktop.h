@@ -81,7 +81,9 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "platform/atom_table.h"
 #include "platform/desktop.h"
+#include "platform/local_locks.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/trace_writer.h"
 
@@ -235,12 +237,6 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   // programs. Terminating and opening such processes still acts on the simulated ones.
   void UseRealProcesses(bool use);
 
-  // Shared with the lock objects, which may outlive the desktop.
-  struct LockTable {
-    std::mutex mutex;
-    std::set<std::string> held;
-  };
-
  private:
   struct Window {
     ScenarioWindow model;
@@ -254,10 +250,6 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   // Answers a sent message from the window's replies; 0 when none matches.
   int64_t Reply(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam);
   using RegistryKey = std::tuple<platform::RegistryRoot, std::string, std::string>;
-  struct Atom {
-    std::string name;
-    int references = 0;
-  };
 
   // All private helpers expect mutex_ to be held.
   Window* Find(platform::Hwnd hwnd);
@@ -298,9 +290,9 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   uint32_t nextPid_ = 10000;
   std::map<RegistryKey, std::string> registry_;
   std::string clipboard_;
-  std::shared_ptr<LockTable> locks_;
+  platform::LocalLocks localLocks_;
   std::atomic<bool> systemLocks_ = false;
-  std::map<uint16_t, Atom> atoms_;
+  platform::AtomTable atoms_;
   bool recording_ = false;
   std::vector<platform::JournalEvent> recorded_;
   bool playing_ = false;

@@ -8,28 +8,6 @@
 
 namespace kestrix::sim {
 
-namespace {
-
-// Global atoms of strings take the numbers 0xC000 to 0xFFFF, as the system's do.
-constexpr uint32_t kFirstAtom = 0xC000, kLastAtom = 0xFFFF;
-constexpr size_t kMaxAtomName = 255;
-
-class SimNamedLock : public platform::NamedLock {
- public:
-  SimNamedLock(std::shared_ptr<SimDesktop::LockTable> table, std::string name)
-      : table_(std::move(table)), name_(std::move(name)) {}
-  ~SimNamedLock() override {
-    std::lock_guard lock(table_->mutex);
-    table_->held.erase(name_);
-  }
-
- private:
-  std::shared_ptr<SimDesktop::LockTable> table_;
-  std::string name_;
-};
-
-}  // namespace
-
 // Key paths and value names are compared ignoring case, as in the system's registry.
 std::optional<std::string> SimDesktop::RegistryRead(platform::RegistryRoot root,
                                                     const std::string& key,
@@ -74,43 +52,19 @@ std::unique_ptr<platform::NamedLock> SimDesktop::TryLockNamed(const std::string&
     if (attempt.outcome == posix::LockOutcome::Acquired) return std::move(attempt.lock);
     if (attempt.outcome == posix::LockOutcome::Held) return nullptr;
   }
-  std::lock_guard lock(locks_->mutex);
-  if (!locks_->held.insert(name).second) return nullptr;
-  return std::make_unique<SimNamedLock>(locks_, name);
+  return localLocks_.TryLock(name);
 }
 
-// Atom names ignore case and count references: each AddAtom needs its DeleteAtom.
 uint16_t SimDesktop::AddAtom(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  if (name.empty() || name.size() > kMaxAtomName) return 0;
-  for (auto& [atom, entry] : atoms_) {
-    if (EqualsNoCase1251(entry.name, name)) {
-      ++entry.references;
-      return atom;
-    }
-  }
-  for (uint32_t atom = kFirstAtom; atom <= kLastAtom; ++atom) {
-    if (atoms_.emplace(static_cast<uint16_t>(atom), Atom{name, 1}).second) {
-      return static_cast<uint16_t>(atom);
-    }
-  }
-  return 0;
+  return atoms_.Add(name);
 }
 
 uint16_t SimDesktop::FindAtom(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  for (const auto& [atom, entry] : atoms_) {
-    if (EqualsNoCase1251(entry.name, name)) return atom;
-  }
-  return 0;
+  return atoms_.Find(name);
 }
 
 bool SimDesktop::DeleteAtom(uint16_t atom) {
-  std::lock_guard lock(mutex_);
-  auto it = atoms_.find(atom);
-  if (it == atoms_.end()) return false;
-  if (--it->second.references == 0) atoms_.erase(it);
-  return true;
+  return atoms_.Delete(atom);
 }
 
 bool SimDesktop::PlaySoundFile(const std::string& path) {

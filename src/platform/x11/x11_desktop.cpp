@@ -16,7 +16,6 @@
 #include "platform/x11/shm_buffer.h"
 #include "platform/x11/x11_atoms.h"
 #include "platform/x11/x11_journal.h"
-#include "platform/x11/x11_local_locks.h"
 
 namespace kestrix::x11 {
 
@@ -69,8 +68,7 @@ X11Desktop::X11Desktop(Display* display, const X11Options& options,
       options_(options),
       processes_(processes),
       clock_(clock),
-      atoms_(std::make_unique<Atoms>(display)),
-      localLocks_(std::make_shared<LocalLocks>()) {
+      atoms_(std::make_unique<Atoms>(display)) {
   shmAvailable_ = options.sharedMemory && XShmQueryExtension(display_) == True;
   shm_ = std::make_unique<ShmBuffer>(display_);
 #ifdef KESTRIX_X11_COMPOSITE

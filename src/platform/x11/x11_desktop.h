@@ -39,7 +39,9 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "platform/atom_table.h"
 #include "platform/desktop.h"
+#include "platform/local_locks.h"
 #include "platform/x11/delayed_calls.h"
 #include "platform/x11/x11_backend.h"
 
@@ -60,8 +62,6 @@ class X11Desktop : public platform::Desktop {
   ~X11Desktop() override;
   X11Desktop(const X11Desktop&) = delete;
   X11Desktop& operator=(const X11Desktop&) = delete;
-
-  struct LocalLocks;  // named locks of this process alone
 
   std::string BackendName() const override { return "x11"; }
   Clock& clock() override { return clock_; }
@@ -224,14 +224,9 @@ class X11Desktop : public platform::Desktop {
   std::unique_ptr<SelectionOwner> clipboard_;
   std::unique_ptr<RegistryStore> registry_;
 
-  std::mutex tablesMutex_;  // atoms and in-process locks
-  struct AtomEntry {
-    std::string name;
-    int references = 0;
-  };
-  std::map<uint16_t, AtomEntry> atomTable_;
-  std::shared_ptr<LocalLocks> localLocks_;  // where no lock file can be made
-  Window requestor_ = 0;                    // receives clipboard texts we read
+  platform::AtomTable atomTable_;
+  platform::LocalLocks localLocks_;  // where no lock file can be made
+  Window requestor_ = 0;             // receives clipboard texts we read
 
   std::mutex hotKeySetMutex_;  // one SetHotKeyHandler at a time, so the last one wins
   std::mutex hotKeysMutex_;    // the grabber's creation and the handler kept for it

@@ -5,30 +5,12 @@
 #include "platform/x11/registry_store.h"
 #include "platform/x11/selection_owner.h"
 #include "platform/x11/x11_desktop.h"
-#include "platform/x11/x11_local_locks.h"
 
 namespace kestrix::x11 {
 
 namespace {
 
 constexpr int kClipboardTimeoutMs = 1000;
-constexpr uint32_t kFirstAtom = 0xC000, kLastAtom = 0xFFFF;
-constexpr size_t kMaxAtomName = 255;
-
-class LocalLock : public platform::NamedLock {
- public:
-  LocalLock(std::shared_ptr<X11Desktop::LocalLocks> locks, std::string name)
-      : locks_(std::move(locks)), name_(std::move(name)) {}
-  ~LocalLock() override {
-    std::lock_guard lock(locks_->mutex);
-    locks_->held.erase(name_);
-  }
-
- private:
-  std::shared_ptr<X11Desktop::LocalLocks> locks_;
-  std::string name_;
-};
-
 }  // namespace
 
 std::string X11Desktop::ClipboardText() {
@@ -59,43 +41,19 @@ std::unique_ptr<platform::NamedLock> X11Desktop::TryLockNamed(const std::string&
   posix::LockAttempt attempt = posix::TryLockFile(name);
   if (attempt.outcome == posix::LockOutcome::Acquired) return std::move(attempt.lock);
   if (attempt.outcome == posix::LockOutcome::Held) return nullptr;
-  std::lock_guard lock(localLocks_->mutex);
-  if (!localLocks_->held.insert(name).second) return nullptr;
-  return std::make_unique<LocalLock>(localLocks_, name);
+  return localLocks_.TryLock(name);
 }
 
-// Atom names ignore case and count references: each AddAtom needs its DeleteAtom.
 uint16_t X11Desktop::AddAtom(const std::string& name) {
-  std::lock_guard lock(tablesMutex_);
-  if (name.empty() || name.size() > kMaxAtomName) return 0;
-  for (auto& [atom, entry] : atomTable_) {
-    if (EqualsNoCase1251(entry.name, name)) {
-      ++entry.references;
-      return atom;
-    }
-  }
-  for (uint32_t atom = kFirstAtom; atom <= kLastAtom; ++atom) {
-    if (atomTable_.emplace(static_cast<uint16_t>(atom), AtomEntry{name, 1}).second) {
-      return static_cast<uint16_t>(atom);
-    }
-  }
-  return 0;
+  return atomTable_.Add(name);
 }
 
 uint16_t X11Desktop::FindAtom(const std::string& name) {
-  std::lock_guard lock(tablesMutex_);
-  for (const auto& [atom, entry] : atomTable_) {
-    if (EqualsNoCase1251(entry.name, name)) return atom;
-  }
-  return 0;
+  return atomTable_.Find(name);
 }
 
 bool X11Desktop::DeleteAtom(uint16_t atom) {
-  std::lock_guard lock(tablesMutex_);
-  auto it = atomTable_.find(atom);
-  if (it == atomTable_.end()) return false;
-  if (--it->second.references == 0) atomTable_.erase(it);
-  return true;
+  return atomTable_.Delete(atom);
 }
 
 std::optional<std::string> X11Desktop::RegistryRead(platform::RegistryRoot root,
