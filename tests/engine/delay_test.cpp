@@ -41,6 +41,9 @@ TEST_F(DelayTest, WaitLastsExactlyItsDelay) {
                         {"3S", 3000},   {"2min", 120000}, {"-10", 1}};
   for (const Case& c : cases) {
     EngineHarness h;
+    // The countdown of long waits has a test of its own below; here it would only make a
+    // two-minute wait show twelve thousand counts.
+    h.options.showRemainingWait = false;
     uint64_t start = h.virtualClock.NowMs();
     ASSERT_TRUE(h.Start({std::string("wait ") + c.delay, "end_script"}));
     ASSERT_TRUE(h.WaitIdle()) << c.delay;
@@ -74,8 +77,10 @@ TEST_F(DelayTest, LineDelayAppliesToCommandLinesAndEmptyLineDelayToTheRest) {
 
 TEST_F(DelayTest, CountdownIsShownForLongWaitsOfTheShownScript) {
   EngineHarness h;
+  uint64_t start = h.virtualClock.NowMs();
   ASSERT_TRUE(h.Start({"wait 2500", "end_script"}));
   ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.virtualClock.NowMs() - start, 2500u);  // showing it takes none of the wait
   std::vector<HostEvent> panels;
   for (const HostEvent& e : h.host.Events()) {
     if (e.step == "wait_panel") panels.push_back(e);
