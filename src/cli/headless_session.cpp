@@ -56,19 +56,6 @@ void ApplyOutput(const std::string& output, RunnerOptions& options) {
   options.toLog = output != "none";
 }
 
-// Nothing to show without a window.
-class NoRunView final : public RunView {
- public:
-  void SetStartPressed(bool) override {}
-  void SetPauseEnabled(bool) override {}
-  void SetPausePressed(bool) override {}
-  void SetEditorEditable(bool) override {}
-  void ResetVariablesGrid() override {}
-  void SetGaugeMaximum(int) override {}
-  void LoadControlsFrom(TScanThread&) override {}
-  void ProcessEvents() override {}
-};
-
 enum class RunState { Going, Done, AllPaused };
 
 // A started script has ended once its runner sits idle with Running clear; the run is

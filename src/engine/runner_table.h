@@ -61,9 +61,25 @@ struct ResumeRequest {
   std::optional<std::vector<std::string>> editedLines;
 };
 
+// A view (or controls, with Base = MainControls) that shows nothing: for runs without a
+// window.
+template <typename Base>
+class ShowsNothing : public Base {
+ public:
+  void SetStartPressed(bool) override {}
+  void SetPauseEnabled(bool) override {}
+  void SetPausePressed(bool) override {}
+  void SetEditorEditable(bool) override {}
+  void ResetVariablesGrid() override {}
+  void SetGaugeMaximum(int) override {}
+  void LoadControlsFrom(TScanThread&) override {}
+  void ProcessEvents() override {}
+};
+using NoRunView = ShowsNothing<RunView>;
+
 // The controls of a run without a window: the editor holds a fixed script, the pause
 // field a fixed line delay, the caret stays on line 0 and nothing is shown.
-class NoWindowControls : public MainControls {
+class NoWindowControls : public ShowsNothing<MainControls> {
  public:
   NoWindowControls(std::vector<std::string> lines, std::string lineDelay)
       : lines(std::move(lines)), pauseText(std::move(lineDelay)) {}
@@ -73,14 +89,6 @@ class NoWindowControls : public MainControls {
   bool LoggingCommands() override { return false; }
   int CaretLine() override { return 0; }
   bool EditorChangedWhilePaused() override { return false; }
-  void SetStartPressed(bool) override {}
-  void SetPauseEnabled(bool) override {}
-  void SetPausePressed(bool) override {}
-  void SetEditorEditable(bool) override {}
-  void ResetVariablesGrid() override {}
-  void SetGaugeMaximum(int) override {}
-  void LoadControlsFrom(TScanThread&) override {}
-  void ProcessEvents() override {}
 
   std::vector<std::string> lines;
   std::string pauseText;
