@@ -1,7 +1,8 @@
 // The numbered messages as the program ships them. The built-in texts are Russian; the
-// English table is entry 1000 + n. Some built-in texts are English, and a few carry odd
-// spelling ("Коментарий", "Немогу", "Cliend"): they are kept exactly, because people
-// search logs and forums for the very words of a message.
+// language tables (entry base + n) are kept one file per language under base/lang/.
+// Some built-in texts are English, and a few carry odd spelling ("Коментарий",
+// "Немогу", "Cliend"): they are kept exactly, because people search logs and forums for
+// the very words of a message.
 // "\n" is a line break, "\r" a carriage return; trailing blanks are part of the texts,
 // since most messages are joined with a name, a number or a path.
 #include "base/message_texts.h"
@@ -11,6 +12,11 @@ namespace {
 
 constexpr MessageText kBuiltIn[] = {
     {238, "История развития программы"},
+    {306, "Текстовые файлы (*.txt);;Файлы скриптов (*.scr);;Файлы макросов (*.mac);;Все файлы (*)"},
+    {307, "Error on exit"},
+    {308, "Cannot write "},
+    {309, "Settings not loaded correctly. Not saved."},
+    {310, "Неотловленная ошибка"},
     {337, "): Не могу определить операцию"},
     {400, "Введите путь к UO и нажмите кнопку Reload"},
     {401, "Файл "},
@@ -96,99 +102,45 @@ constexpr MessageText kBuiltIn[] = {
     {477, "Клиент мертв..."},
     {478, "Неопознанная команда: "},
     {479, "): Ошибка! Проверьте правильность скрипта! "},
+    {480, "Ошибка остановки"},
+    {483, "Воспроизведение прервано."},
+    {484, "Не удалось определить путь или имя файла"},
+    {485, "Не удалось создать копию экрана"},
+    {486, "Не удалось сохранить копию экрана"},
+    {487, "Ошибка при создпнии или очистке мусора"},
     {489, "Процедура"},
     {493, "на панели задач"},
     {498, "Не могу найти '', проверьте скрипт"},
+    {500, "Символ не распознан"},
+    {501, "Нет открывающей скобки"},
+    {502, "Нет закрывающей скобки"},
+    {503, "Пропущено значение"},
+    {504, "Пропущено действие"},
+    {515, "Найти далее"},
 };
 
 constexpr MessageText kEnglish[] = {
-    {238, "History"},
-    {337, "): Can't define operation"},
-    {400, "Enter UO path and press Reload"},
-    {401, "File "},
-    {402, " not found in "},
-    {403, "Address"},
-    {404, "Port"},
-    {405, "Description"},
-    {406, "Enter UO path and press Reload"},
-    {407, "Can't save changes into file "},
-    {408, "Error in command line parameters ("},
-    {409, "Name"},
-    {410, "Value"},
-    {411, "Can't find work window"},
-    {412,
-     "Can't find work window, try to point it manually.\n"
-     "Set mouse pointer under window and press "},
-    {413, "Select click type"},
-    {414, "Set key"},
-    {415, "Set correct interval (in milliseconds)"},
-    {416, "Error in a define key"},
-    {417, "Error! Check for existing folder in which you try to save screen. ("},
-    {418, "Can't load script"},
-    {419, "Load script..."},
-    {420, "Save script as..."},
-    {421, "Do you want to clear this script?"},
-    {422, "Set! For other window: (Ctrl+B)"},
-    {423, "Help"},
-    {424, "Error in GM Page definition"},
-    {425, "Wrong delay specified between lines"},
-    {426, "Minimize"},
-    {427, "Maximize"},
-    {428, "Save macros as..."},
-    {429, "Load macros..."},
-    {430, "Too much strings..."},
-    {431, "Load procedures file..."},
-    {432, "Can't define a form type."},
-    {433, "Char parameters"},
-    {434, "Table files (*.tbl)|*.tbl|All files (*.*)|*.*"},
-    {435, "Load table..."},
-    {436, "Save table as..."},
-    {437, " About Kestrix"},
-    {438, "Error in script execution. Can't find work window."},
-    {439, "Default language selected.\nPlease, restart application."},
-    {440, "Can't find end of While 'End_While', check the script"},
-    {441, "Can't find begin of While 'While', check the script"},
-    {442, "): Can't define variable name"},
-    {443, "Procedure creation error"},
-    {444, "End of procedure "},
-    {445, " not found in script"},
-    {446, " not found in procedures file"},
-    {447, " not found"},
-    {448, "Injection v309.05+ not found"},
-    {449, "Can't find end of condition, check the script"},
-    {450, "Nothing to break, check the script"},
-    {451, "Error loading HotKeys"},
-    {452, "Error loading HotKeys for scripts."},
-    {453, "Can't find end of IF: 'End_IF', check the script"},
-    {454, "Label '"},
-    {455, "' not found, check the script"},
-    {456, "Error reading char parameters"},
-    {457, "Record with define number ("},
-    {458, ") not found"},
-    {459, "Error in interpretation script (for)"},
-    {460, "): Can't define variable name"},
-    {461, "Can't find end of For 'End_For', check the script"},
-    {462, "): Can't define variable name (for)"},
-    {463, "Illegal parameter for Random"},
-    {464, ""},
-    {465, "Can't find ')'"},
-    {466, "Error in interpretation script (repeat)"},
-    {467, "Can't find end of Repeat 'End_Repeat', check the script"},
-    {468, "Error in interpretation script (end_repeat)"},
-    {469, ""},
-    {470, "UO not found"},
-    {471, "All files (*.*)"},
-    {472, "Editor ("},
-    {473, "System error: script not created."},
-    {474, "Animal & Vendor Control"},
-    {475, "Error reading memory"},
-    {476, "Client sooner dead, than alive..."},
-    {477, "Cliend dead..."},
-    {478, "Unrecognized command: "},
-    {479, "): Error, check the script!"},
-    {489, "Procedure"},
-    {493, "on taskbar"},
-    {498, "Can't find '', check the script"},
+#include "base/lang/en.inc"
+};
+constexpr MessageText kRussian[] = {
+#include "base/lang/ru.inc"
+};
+constexpr MessageText kPortuguese[] = {
+#include "base/lang/pt.inc"
+};
+constexpr MessageText kBelarusian[] = {
+#include "base/lang/be.inc"
+};
+constexpr MessageText kGerman[] = {
+#include "base/lang/de.inc"
+};
+constexpr MessageText kUkrainian[] = {
+#include "base/lang/uk.inc"
+};
+
+constexpr LanguageTable kTables[] = {
+    {1000, "en", kEnglish},    {2000, "ru", kRussian}, {3000, "pt", kPortuguese},
+    {4000, "be", kBelarusian}, {5000, "de", kGerman},  {7000, "uk", kUkrainian},
 };
 
 }  // namespace
@@ -198,6 +150,9 @@ std::span<const MessageText> BuiltInMessageTexts() {
 }
 std::span<const MessageText> EnglishMessageTexts() {
   return kEnglish;
+}
+std::span<const LanguageTable> LanguageTables() {
+  return kTables;
 }
 
 }  // namespace kestrix::detail

@@ -8,6 +8,7 @@
 
 #include "base/cp1251.h"
 #include "base/file_paths.h"
+#include "base/message_catalog.h"
 #include "base/numbers.h"
 #include "base/script_error.h"
 #include "base/words.h"
@@ -158,7 +159,7 @@ void StopScript(TScanThread& caller) {
   } catch (const ScriptError&) {
     throw;
   } catch (const std::exception&) {
-    caller.env().host.ShowTabHint(caller, Utf8ToCp1251("Ошибка остановки"));
+    caller.env().host.ShowTabHint(caller, MessageCatalog::Text(480));
   }
 }
 

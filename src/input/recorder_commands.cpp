@@ -1,6 +1,7 @@
 #include "input/recorder_commands.h"
 
 #include "base/cp1251.h"
+#include "base/message_catalog.h"
 #include "base/numbers.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
@@ -42,7 +43,7 @@ void PlayForScript(TScanThread& runner, TRecorder& recorder) {
   PlayOutcome outcome =
       recorder.Play(runner.env().desktop, [&runner] { return runner.StopRequested.load(); });
   if (outcome == PlayOutcome::Cancelled) {
-    runner.WriteLog(runner.CommandWord, Utf8ToCp1251("Воспроизведение прервано."), true);
+    runner.WriteLog(runner.CommandWord, MessageCatalog::Text(483), true);
   }
 }
 

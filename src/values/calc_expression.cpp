@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "base/message_catalog.h"
 #include "base/numbers.h"
 
 namespace kestrix {
@@ -531,15 +532,15 @@ CalcResult CalcExpression(std::string_view text) {
 std::string CalcErrorText(int code) {
   switch (code) {
     case kCalcBadSymbol:
-      return Utf8ToCp1251("Символ не распознан");
+      return MessageCatalog::Text(500);
     case kCalcNoOpeningBracket:
-      return Utf8ToCp1251("Нет открывающей скобки");
+      return MessageCatalog::Text(501);
     case kCalcNoClosingBracket:
-      return Utf8ToCp1251("Нет закрывающей скобки");
+      return MessageCatalog::Text(502);
     case kCalcMissingValue:
-      return Utf8ToCp1251("Пропущено значение");
+      return MessageCatalog::Text(503);
     case kCalcMissingOperator:
-      return Utf8ToCp1251("Пропущено действие");
+      return MessageCatalog::Text(504);
     default:
       return {};
   }

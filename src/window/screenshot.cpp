@@ -7,8 +7,9 @@
 #include <system_error>
 
 #include "base/cp1251.h"
-#include "base/numbers.h"
 #include "base/file_paths.h"
+#include "base/message_catalog.h"
+#include "base/numbers.h"
 
 namespace kestrix::window {
 
@@ -214,15 +215,15 @@ std::string ScreenshotFailureText(ScreenshotStatus status) {
     case ScreenshotStatus::Saved:
       return "";
     case ScreenshotStatus::NoName:
-      return Utf8ToCp1251("Не удалось определить путь или имя файла");
+      return MessageCatalog::Text(484);
     case ScreenshotStatus::CaptureFailed:
-      return Utf8ToCp1251("Не удалось создать копию экрана");
+      return MessageCatalog::Text(485);
     case ScreenshotStatus::SaveFailed:
-      return Utf8ToCp1251("Не удалось сохранить копию экрана");
+      return MessageCatalog::Text(486);
     case ScreenshotStatus::OtherFailure:
       break;
   }
-  return Utf8ToCp1251("Ошибка при создпнии или очистке мусора");
+  return MessageCatalog::Text(487);
 }
 
 CaptureArea CorrectArea(CaptureArea a, int64_t sourceWidth, int64_t sourceHeight,

@@ -63,12 +63,30 @@ TEST_F(MessageCatalogTest, EveryMessageFrom400To479IsPresentExceptTheTwoEmptyOne
   }
 }
 
-TEST_F(MessageCatalogTest, AbsentEntriesReadAsEmpty) {
-  EXPECT_EQ(In(kLanguageEnglish, 515), "");
-  EXPECT_EQ(In(kLanguageGerman, 425), "");  // a table without texts yet
+// A number a table lacks is taken from English, then from the built-in texts; only a
+// number no table has reads as empty.
+TEST_F(MessageCatalogTest, MissingEntriesFallBackToEnglishThenToBuiltIn) {
+  MessageCatalog::AddTexts(kLanguageBuiltIn, {{990, "Встроенный"}});
+  MessageCatalog::AddTexts(kLanguageEnglish, {{991, "Only English"}});
+  EXPECT_EQ(In(kLanguageGerman, 990), Utf8ToCp1251("Встроенный"));
+  EXPECT_EQ(In(kLanguageGerman, 991), "Only English");
+  EXPECT_EQ(In(kLanguageBuiltIn, 991), "Only English");
+  EXPECT_EQ(In(kLanguageUkrainian, 992), "");
+  EXPECT_EQ(In(kLanguageBuiltIn, 464), "");
   EXPECT_EQ(In(kLanguageBuiltIn, -1), "");
   // A number past the table's range must not reach into the next table.
   EXPECT_EQ(In(kLanguageBuiltIn, 1425), "");
+}
+
+// The engine works in 1251, which has no Latin letters with marks: they are spelt out,
+// while the interface gets the text as written.
+TEST_F(MessageCatalogTest, LettersThatCodePage1251LacksAreSpeltOut) {
+  EXPECT_EQ(In(kLanguageGerman, 418), "Skript kann nicht geladen werden");
+  EXPECT_EQ(In(kLanguageGerman, 407), "Aenderungen konnten nicht gespeichert werden in Datei ");
+  EXPECT_EQ(MessageCatalog::Utf8Text(407), "Änderungen konnten nicht gespeichert werden in Datei ");
+  EXPECT_EQ(In(kLanguagePortuguese, 432), "Nao foi possivel determinar o tipo de formulario.");
+  EXPECT_EQ(In(kLanguageUkrainian, 409), Utf8ToCp1251("Ім'я"));
+  EXPECT_EQ(Utf8ToCp1251Spelt("Straße, ação, ÜBER"), "Strasse, acao, UeBER");
 }
 
 TEST_F(MessageCatalogTest, AddedTextsAreConvertedAndReplaceOldOnes) {
