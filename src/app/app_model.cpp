@@ -134,6 +134,7 @@ void AppModel::CollectSettings(const MouseOptions& mouse, Settings& settings) co
   settings.script.scriptPriority = scriptPriority_;
   settings.recentFiles = recentFiles_;
   settings.kestrix.language = languageNumber_;
+  settings.kestrix.language = languageNumber_;
 }
 
 RunRequest AppModel::StartRequest(int slot, std::vector<std::string> lines) const {

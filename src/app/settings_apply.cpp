@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/language_choice.h"
 #include "base/cp1251.h"
 
 namespace kestrix {
@@ -93,18 +94,8 @@ void CollectRunSettings(const RunnerOptions& options, const MouseOptions& mouse,
 }
 
 std::string LanguageCodeFromSettings(int language, std::string_view userLocale) {
-  switch (language) {
-    case 2:
-      return "ru";
-    case 4:
-      return "en";
-    case 8:
-      return "pt";
-    case 99:
-      return userLocale.substr(0, 2) == "ru" ? "ru" : "en";
-    default:
-      return "";
-  }
+  const std::optional<int> tag = LanguageTagAtStart(language, userLocale);
+  return tag ? LanguageCodeForTag(*tag) : std::string();
 }
 
 std::string UserLocaleName() {

@@ -150,7 +150,9 @@ TEST_F(SettingsWiringTest, ShutdownWritesRecentFilesAndScriptListAndTheNextStart
   EXPECT_EQ(ini.Value("Script", "Script_delay5"), "55");
   EXPECT_EQ(ini.Value("Script", "Current_script"), "1");
   EXPECT_EQ(ini.Value("Kestrix", "Fl"), std::to_string(TfmMain::kVersionNumber));
-  EXPECT_EQ(ini.Value("Kestrix", "Language"), "99") << "the language read is kept";
+  // Absent, the language follows the user's; the item it checked is what is stored.
+  EXPECT_EQ(ini.Value("Kestrix", "Language"),
+            LanguageCodeFromSettings(99, UserLocaleName()) == "ru" ? "2" : "4");
   EXPECT_EQ(ini.Value("Kestrix", "FutureKey"), "kept");
   EXPECT_FALSE(ini.ValueExists("Kestrix", "StopUnknownCommand"))
       << "without SaveOnExit only the shutdown's keys are written";

@@ -8,6 +8,7 @@
 #include "app/runner_services.h"
 #include "app/settings_apply.h"
 #include "app/ui/desktop_factory.h"
+#include "app/ui/language_apply.h"
 #include "app/ui/main_window.h"
 #include "app/ui/plugin_hooks.h"
 #include "app/ui/settings_hooks.h"
@@ -34,7 +35,7 @@ class KestrixApplication : public QApplication {
   // The error's text goes to the standard error, the box says that there was one.
   [[noreturn]] static void Fail(const char* what) {
     std::cerr << "kestrix: uncaught error: " << what << '\n';
-    QMessageBox::critical(nullptr, QString(), "Неотловленная ошибка",
+    QMessageBox::critical(nullptr, QString(), kestrix::ui::CatalogText(310),
                           QMessageBox::Ok | QMessageBox::Cancel);
     std::exit(EXIT_FAILURE);
   }

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/ui/interface_call.h"
+#include "app/ui/language_apply.h"
 #include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
 #include "base/cp1251.h"
@@ -31,6 +32,9 @@
 namespace kestrix::ui {
 
 namespace {
+
+constexpr int kScriptFileFilter = 306;  // messages of the catalogue
+constexpr int kErrorOnExit = 307;
 
 // A caption of printable characters (codes 32 to 126) of a random length.
 QString RandomCaption(int shortest, int longest) {
@@ -222,8 +226,7 @@ std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
   } else if (!name.empty()) {
     folder += "/" + FromCp1251(name).replace('\\', '/');
   }
-  const QString filter =
-      "Текстовые файлы (*.txt);;Файлы скриптов (*.scr);;Файлы макросов (*.mac);;Все файлы (*)";
+  const QString filter = CatalogText(kScriptFileFilter);
   const QString path = save ? QFileDialog::getSaveFileName(this, FromCp1251(title), folder, filter)
                             : QFileDialog::getOpenFileName(this, FromCp1251(title), folder, filter);
   if (path.isEmpty()) return std::nullopt;
@@ -231,8 +234,7 @@ std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
 }
 
 void TfmMain::HeadVariablesGrid() {
-  sgVar_->setHorizontalHeaderLabels(
-      {FromCp1251(MessageCatalog::Text(409)), FromCp1251(MessageCatalog::Text(410))});
+  sgVar_->setHorizontalHeaderLabels({CatalogText(409), CatalogText(410)});
 }
 
 TScanThread& TfmMain::CreateRunner(int slot) {
@@ -370,7 +372,7 @@ void TfmMain::FormClose(bool withoutSaving) {
       if (model_.options().saveOnExit) settings_.SaveSettings(*this);
     } catch (const std::exception& error) {
       LogError(std::string("Settings not written on exit: ") + error.what());
-      ShowErrorBox("Error on exit");
+      ShowErrorBox(MessageCatalog::Text(kErrorOnExit));
     }
   }
   editor_->SetEditable(false, true);

@@ -38,6 +38,8 @@
 
 namespace kestrix::ui {
 
+class LanguageMenu;
+
 // A box the window asks the user; the answer is a QMessageBox::StandardButton.
 struct BoxRequest {
   std::string caption;
@@ -199,6 +201,9 @@ class TfmMain : public QMainWindow,
 
   // A box on the interface thread that waits for its answer.
   int AskBox(const BoxRequest& request);
+  // The language menu, and the current language's texts put on the window's controls.
+  LanguageMenu& languageMenu() { return *languageMenu_; }
+  void ApplyLanguageTexts();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -297,6 +302,7 @@ class TfmMain : public QMainWindow,
   QSpinBox* seTagRename_ = nullptr;
   QMenu* miReOpen_ = nullptr;
   QMenu* mnTab_ = nullptr;
+  LanguageMenu* languageMenu_ = nullptr;  // owned by the menu bar
   QTimer* tTabRefresh_ = nullptr;
   TabNameHint* tabHint_ = nullptr;
   CapturePreview* capturePreview_ = nullptr;

@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "app/ui/language_apply.h"
+#include "app/ui/language_menu.h"
 #include "app/ui/main_window.h"
 #include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
@@ -204,12 +206,20 @@ void TfmMain::BuildMenus() {
                    });
 
   QMenu* run = menuBar()->addMenu("Запуск");
+  run->setObjectName("miRun");
   QObject::connect(AddAction(run, "miStartStopCurrentScript", "Старт/стоп текущего скрипта"),
                    &QAction::triggered, this, [this] { HotKeyStartScript(); });
   QObject::connect(AddAction(run, "miPauseCurrentScript", "Пауза текущего скрипта"),
                    &QAction::triggered, this, [this] { HotKeyPauseScript(); });
   QObject::connect(AddAction(run, "miPauseAllScript", "Пауза всех скриптов"), &QAction::triggered,
                    this, [this] { miPauseAllScriptClick(); });
+
+  languageMenu_ = new LanguageMenu(
+      *menuBar(), LanguageMenu::Hooks{[this](const BoxRequest& box) { AskBox(box); },
+                                      [this](int stored, const std::string& code) {
+                                        model_.SetLanguage(stored, code);
+                                      },
+                                      [this] { ApplyLanguageTexts(); }});
 
   mnTab_ = new QMenu(this);
   mnTab_->setObjectName("mnTab");
@@ -238,6 +248,13 @@ void TfmMain::BuildMenus() {
         LoadScriptFile(path);
         editor_->widget()->setFocus();
       });
+}
+
+// Every window of the program applies the table to itself; the main window also heads
+// its grid, whose headings are messages.
+void TfmMain::ApplyLanguageTexts() {
+  ApplyLanguageTable(*this);
+  HeadVariablesGrid();
 }
 
 }  // namespace kestrix::ui

@@ -85,7 +85,7 @@ void ScriptFileController::Save(int index) {
   const bool selected = number == window_.ShownNumber();
   const std::vector<std::string> lines = selected ? editor_.Lines() : *runner->LinesSnapshot();
   if (!WriteScriptLines(path, lines)) {
-    window_.ShowErrorBox("Cannot write " + Utf8ToCp1251(path.string()));
+    window_.ShowErrorBox(MessageCatalog::Text(308) + Utf8ToCp1251(path.string()));
     return;
   }
   if (selected) editor_.SetModified(false);

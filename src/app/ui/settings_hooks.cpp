@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/settings_apply.h"
+#include "app/ui/language_menu.h"
 #include "app/ui/main_window.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
@@ -14,18 +15,6 @@ namespace kestrix::ui {
 namespace {
 
 constexpr int kRememberMainWindow = 4;  // bit of SaveWinPosition
-constexpr int kHeadingMessage = 409;    // a message every language table has
-
-void ApplyLanguage(const std::string& code) {
-  const int base = code.empty() ? -1 : MessageCatalog::BaseForCode(code);
-  if (base < 0) return;
-  MessageCatalog::SetLanguageBase(static_cast<uint16_t>(base));
-  // A language whose table the program lacks would blank every numbered message; the
-  // built-in texts stand in for it.
-  if (MessageCatalog::Text(kHeadingMessage).empty()) {
-    MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
-  }
-}
 
 void CheckWritten(IniWriteOutcome outcome, const std::filesystem::path& path) {
   if (outcome == IniWriteOutcome::Failed || outcome == IniWriteOutcome::Refused) {
@@ -69,7 +58,7 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   const KestrixSettings& k = settings_.kestrix;
   window.model().ApplySettings(settings_, window.mouseOptions());
   window.capturePreview().SetPlacement(k.findImagePos);
-  ApplyLanguage(window.model().LanguageCode());
+  window.languageMenu().ChooseAtStart(k.language, UserLocaleName());
   if ((k.saveWinPosition & kRememberMainWindow) != 0 && k.top >= 0 && k.left >= 0) {
     window.move(k.left, k.top);
   }
@@ -136,9 +125,9 @@ void IniSettingsHooks::WriteScriptList(TfmMain& window) {
   kestrix::WriteScriptList(settings_.script, ShutdownFile(window));
 }
 
-// There is no language chooser yet: the language read is the one written back, so that
-// "by the user's language" stays so.
+// The checked item of the language menu, as the model keeps it.
 void IniSettingsHooks::WriteLanguage(TfmMain& window) {
+  settings_.kestrix.language = window.model().LanguageNumber();
   kestrix::WriteLanguage(settings_.kestrix.language, ShutdownFile(window));
 }
 
@@ -156,8 +145,7 @@ void IniSettingsHooks::CloseFile(TfmMain& window) {
 
 void IniSettingsHooks::SaveSettings(TfmMain& window) {
   if (!window.settingsLoaded()) {
-    window.AskBox(
-        BoxRequest{TfmMain::kErrorCaption, "Settings not loaded correctly. Not saved.", false});
+    window.AskBox(BoxRequest{TfmMain::kErrorCaption, MessageCatalog::Text(309), false});
     return;
   }
   CollectFromWindow(window);
