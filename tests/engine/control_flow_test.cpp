@@ -313,7 +313,7 @@ TEST_F(ControlFlowTest, FaultMessages) {
        {"Error in interpretation script (end_repeat)"}},
       {"a count that does not compute",
        {"msg go", "repeat 5(3)", "end_repeat"},
-       {"go", "(1): " + Utf8ToCp1251("Пропущено действие") + " (pos:2)"}},
+       {"go", "(1): Operation missing (pos:2)"}},
       {"break outside a loop",
        {"break", "msg after"},
        {"Can't find end of condition, check the script"}},

@@ -59,10 +59,6 @@ class SetDesktopTest : public SetCommandTest {
   SetDesktopTest() : SetCommandTest(kTwoWindows) {}
 };
 
-std::string Cp(const char* utf8) {
-  return Utf8ToCp1251(utf8);
-}
-
 // ---------------------------------------------------------------------------------------
 // Numbers and strings.
 
@@ -79,9 +75,8 @@ TEST_F(SetCommandTest, AssignsNumbersAndStrings) {
       {{"set #A 3", "msg #a"}, {"3"}},
       // Text without an operator stays as it is and converts to 0 in a number.
       {{"set #a 7", "set #a abc", "msg #a"}, {"0"}},
-      {{"set #a 7", "set #a x+1", "msg #a"},
-       {"(1): " + Cp("Символ не распознан") + " (pos:1 'x+1')"}},
-      {{"set #a (5+3", "msg #a"}, {"(0): " + Cp("Нет закрывающей скобки") + " (pos:4 '(5+3')"}},
+      {{"set #a 7", "set #a x+1", "msg #a"}, {"(1): Unrecognised character (pos:1 'x+1')"}},
+      {{"set #a (5+3", "msg #a"}, {"(0): No closing parenthesis (pos:4 '(5+3')"}},
       {{"set $s test string", "msg $s"}, {"test string"}},
       {{"set $s   two blanks", "msg ($s)"}, {"(  two blanks)"}},
       {{"set $s \"a  b\"", "msg ($s)"}, {"(a  b)"}},
@@ -101,8 +96,7 @@ TEST_F(SetCommandTest, ValueThatDoesNotComputeLeavesTheVariable) {
   Run({"set #a 7", "set #a 2*(3", "msg #a"});
   std::vector<std::string> hints = h.host.Texts("tab_hint");
   ASSERT_EQ(hints.size(), 2u);
-  EXPECT_TRUE(hints[0].ends_with("(1): " + Cp("Нет закрывающей скобки") + " (pos:4 '2*(3')"))
-      << hints[0];
+  EXPECT_TRUE(hints[0].ends_with("(1): No closing parenthesis (pos:4 '2*(3')")) << hints[0];
   EXPECT_TRUE(hints[1].ends_with("\r\n7")) << hints[1];
 }
 
@@ -265,7 +259,7 @@ TEST_F(SetCommandTest, TargetsThatAreNoSettableNameAreReported) {
       {"set lasttargetid 5", "(0): Can't define variable name"},    // nobody registered it
       {"set # 5", "(0): Can't define variable name"},
       {"set", "(0): Can't define variable name"},
-      {"set linedelay 2*(3", "(0): " + Cp("Нет закрывающей скобки") + " (pos:4)"},
+      {"set linedelay 2*(3", "(0): No closing parenthesis (pos:4)"},
   };
   for (const auto& [line, message] : cases) {
     SCOPED_TRACE(line);
@@ -553,7 +547,7 @@ TEST_F(SetCommandTest, ReservedWordValuesAreComputedFirst) {
   targets.SetReservedWordIndex(ReservedWordIndex);
   h.environment.setTargets = &targets;
   EXPECT_EQ(Run({"set hits 2*(3"}),
-            std::vector<std::string>{"(0): " + Cp("Нет закрывающей скобки") + " (pos:4)"});
+            std::vector<std::string>{"(0): No closing parenthesis (pos:4)"});
 }
 
 // A prompt that the user's stop closed gives -1, which is not stored.
