@@ -1,6 +1,6 @@
 // kestrix-run as a user runs it: a child process with its output and exit code.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,9 +79,10 @@ class KestrixRunTest : public ::testing::Test {
 };
 
 TEST_F(KestrixRunTest, MessagesOnePerLineThenExitZero) {
-  fs::path script = Write("hello.txt", "msg first\r\nmsg second\\nline\r\nend_script\r\nmsg never\r\n");
-  RunResult r = Run({"--desktop", "sim:" + Scenario(), "--lang", "en", "--line-delay", "0",
-                     script.string()});
+  fs::path script =
+      Write("hello.txt", "msg first\r\nmsg second\\nline\r\nend_script\r\nmsg never\r\n");
+  RunResult r =
+      Run({"--desktop", "sim:" + Scenario(), "--lang", "en", "--line-delay", "0", script.string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "first\nsecond\nline\n");
 }
@@ -246,6 +247,42 @@ TEST_F(KestrixRunTest, SettingsFileChoosesLanguageAndOptions) {
   r = Run({"--settings", (dir_ / "none.ini").string(), script.string()});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("none.ini"), std::string::npos) << r.err;
+}
+
+// Every language prints its own words for an error stop, an unknown command and a missing
+// label; German and Portuguese letters that the scripts' code page lacks are spelt out.
+TEST_F(KestrixRunTest, EachLanguagePrintsItsOwnMessages) {
+  struct Case {
+    const char* lang;
+    const char* noEndWhile;
+    const char* unknown;
+    const char* noLabel;
+  };
+  const Case cases[] = {
+      {"en", "Can't find end of While 'End_While', check the script", "Unrecognized command: abc",
+       "Label 'nowhere' not found, check the script"},
+      {"ru", "Не могу найти конец цикла 'End_While', проверьте скрипт", "Неопознанная команда: abc",
+       "Метка 'nowhere' не найдена, проверьте скрипт"},
+      {"pt", "Fim do While 'End_While' nao encontrado, verifique o script",
+       "Comando nao reconhecido: abc", "Rotulo 'nowhere' nao encontrado, verifique o script"},
+      {"be", "Не магу знайсці канец цыкла 'End_While', праверце скрыпт",
+       "Нераспазнаная каманда: abc", "Метка 'nowhere' не знойдзена, праверце скрыпт"},
+      {"de", "Ende von While 'End_While' nicht gefunden, Skript pruefen", "Unbekannter Befehl: abc",
+       "Marke 'nowhere' nicht gefunden, Skript pruefen"},
+      {"uk", "Не можу знайти кінець циклу 'End_While', перевірте скрипт",
+       "Нерозпізнана команда: abc", "Мітку 'nowhere' не знайдено, перевірте скрипт"},
+  };
+  const fs::path noEndWhile = Write("while.txt", "while 1 = 1\r\n");
+  const fs::path unknown = Write("unknown.txt", "abc\r\n");
+  const fs::path noLabel = Write("goto.txt", "goto nowhere\r\n");
+  for (const Case& c : cases) {
+    for (const auto& [script, text] :
+         {std::pair{noEndWhile, c.noEndWhile}, std::pair{unknown, c.unknown},
+          std::pair{noLabel, c.noLabel}}) {
+      RunResult r = Run({"--lang", c.lang, "--line-delay", "0", script.string()});
+      EXPECT_EQ(r.out, std::string(text) + "\n") << c.lang << " " << script.filename();
+    }
+  }
 }
 
 }  // namespace
