@@ -9,6 +9,7 @@ using P = ControlProperty;
 // table is applied. The run buttons are narrow: their captions are cut to fit.
 // clang-format off
 constexpr ControlText kRows[] = {
+    // The script page, its menus and the tab menu.
     {"tsGeneral", P::Caption, 6},
     {"tsScript", P::Caption, 34},
     {"miScript", P::Caption, 34},
@@ -51,6 +52,7 @@ constexpr ControlText kRows[] = {
     {"miTabClear", P::Caption, 300},
     {"miTabRename", P::Caption, 52},
     {"miTabClose", P::Caption, 53},
+    // The clickers of the general page: click type, repeat count, interval.
     {"cb0", P::Items, 316, "", 0, "", 4, 0},
     {"cb1", P::Items, 316, "", 0, "", 4, 0},
     {"cb2", P::Items, 316, "", 0, "", 4, 0},
@@ -75,6 +77,7 @@ constexpr ControlText kRows[] = {
     {"cb3", P::Hint, 320},
     {"cb4", P::Hint, 320},
     {"cb5", P::Hint, 320},
+    // Hot keys.
     {"gbHotKeyList", P::Caption, 54},
     {"cbEnableHK", P::Caption, 55},
     {"sbEditHK", P::Caption, 56},
@@ -82,6 +85,7 @@ constexpr ControlText kRows[] = {
     {"sbCancel", P::Caption, 17},
     {"cbHotKeyIsHolded", P::Caption, 58},
     {"sbSoundFileSelect", P::Caption, 61},
+    // The log window and the logging menu.
     {"miLogWindow", P::Caption, 70},
     {"miLogging", P::Caption, 71},
     {"miAutoOpenLog", P::Caption, 72},
@@ -91,8 +95,10 @@ constexpr ControlText kRows[] = {
     {"miSetHKError", P::Caption, 77},
     {"miLogFontSelect", P::Caption, 78},
     {"miLogClear", P::Caption, 79},
+    // The tray menu.
     {"miTrayRestore", P::Caption, 80},
     {"miTrayClose", P::Caption, 81},
+    // The character panel, the last objects and targets.
     {"sbCharParams", P::Caption, 90},
     {"cbName", P::Caption, 91},
     {"cbHits", P::Caption, 92},
@@ -112,6 +118,7 @@ constexpr ControlText kRows[] = {
     {"miSortSkillList", P::Caption, 232},
     {"cbClVer", P::Hint, 98},
     {"cbCustomClVer", P::Hint, 240},
+    // The panels, auto-move, the GM page and the client's start.
     {"sbSControl", P::Caption, 110},
     {"sbHouseControl", P::Caption, 214},
     {"gbAnimalControl", P::Caption, 1},
@@ -149,6 +156,7 @@ constexpr ControlText kRows[] = {
     {"edPauseNil", P::Hint, 363},
     {"eScriptDelayDef", P::Hint, 364},
     {"seTabSize", P::Hint, 365},
+    // The help window's find box and the options window.
     {"gbFind", P::Caption, 137},
     {"cbCaseSens", P::Caption, 138},
     {"rbFindUp", P::Caption, 139},
@@ -161,6 +169,7 @@ constexpr ControlText kRows[] = {
     {"CBInsertColor", P::Caption, 145},
     {"cbShowUnsavedScripts", P::Caption, 366},
     {"cbShowScriptNamesOnTabs", P::Caption, 367},
+    // The settings menu.
     {"N8", P::Caption, 184},
     {"miOptions", P::Caption, 184},
     {"miSaveOptions", P::Caption, 185},
@@ -218,8 +227,10 @@ constexpr ControlText kRows[] = {
     {"miStopRec", P::Caption, 150},
     {"miPlay", P::Caption, 151},
     {"miShowRuningScript", P::Caption, 188},
+    // Composed captions.
     {"miScriptHelp", P::Caption, 423, "", 238, ", ", 1, 0},
     {"miShowRuningScriptOnTaskbar", P::Caption, 188, "", 493, " ", 1, 0},
+    // The editor's command menu; unnamed templates by their built-in caption.
     {"miCut", P::Caption, 296},
     {"miCopy", P::Caption, 297},
     {"miPaste", P::Caption, 298},

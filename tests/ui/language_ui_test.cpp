@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/settings_ini.h"
+#include "app/ui/language_apply.h"
 #include "app/ui/language_menu.h"
 #include "app/ui/settings_hooks.h"
 #include "base/cp1251.h"
@@ -188,6 +189,18 @@ TEST_F(LanguageUiTest, BuiltTextsFollowTheLanguage) {
   EXPECT_EQ(Caption("miSaveScriptTemplate"), QString::fromUtf8("Skriptvorlage speichern"));
   EXPECT_EQ(Hint("bRemove"), QString::fromUtf8("Aktuelles Skript entfernen"));
   EXPECT_EQ(Find<QTableWidget>("sgVar")->horizontalHeaderItem(1)->text(), "Wert");
+
+  // The editor's own menu, with its shortcuts kept.
+  std::unique_ptr<QMenu> menu(Editor()->createStandardContextMenu());
+  TranslateStandardEditMenu(*menu);
+  QStringList items;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) items << action->text();
+  }
+  EXPECT_TRUE(items.contains(QString::fromUtf8("Einfügen\tCtrl+V")))
+      << items.join("|").toStdString();
+  EXPECT_TRUE(items.contains(QString::fromUtf8("Alles markieren\tCtrl+A")))
+      << items.join("|").toStdString();
 }
 
 // A picture of the window in each language, for a person to look at.

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVariant>
 #include <QWidget>
+#include <utility>
 
 #include "app/language_controls.h"
 #include "base/message_catalog.h"
@@ -94,6 +95,22 @@ QObject* FindTarget(QWidget& window, std::string_view target) {
 }
 
 }  // namespace
+
+void TranslateStandardEditMenu(QMenu& menu) {
+  // Qt names the items of its standard menu.
+  static const std::pair<const char*, int> kItems[] = {
+      {"edit-undo", 299},  {"edit-redo", 301},   {"edit-cut", 296},   {"edit-copy", 297},
+      {"edit-paste", 298}, {"edit-delete", 302}, {"select-all", 303},
+  };
+  for (QAction* action : menu.actions()) {
+    for (const auto& [name, number] : kItems) {
+      if (action->objectName() != QLatin1String(name)) continue;
+      const QString old = action->text();
+      const qsizetype tab = old.indexOf('\t');
+      action->setText(CatalogText(number) + (tab >= 0 ? old.mid(tab) : QString()));
+    }
+  }
+}
 
 QString CatalogText(int n) {
   return QString::fromStdString(MessageCatalog::Utf8Text(n));

@@ -4,12 +4,17 @@
 // when it is built and whenever the language changes.
 #include <QString>
 
+class QMenu;
 class QWidget;
 
 namespace kestrix::ui {
 
 // The number of rows that found their control.
 int ApplyLanguageTable(QWidget& window);
+
+// Qt's standard edit menu (undo, cut, copy, paste, delete, select all) in the current
+// language; each item keeps its shortcut.
+void TranslateStandardEditMenu(QMenu& menu);
 
 // Message n of the current language for the Qt interface.
 QString CatalogText(int n);

@@ -1,9 +1,11 @@
 #include "app/ui/script_editor.h"
 
+#include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "app/ui/language_apply.h"
 #include "app/ui/text_convert.h"
 
 namespace kestrix::ui {
@@ -11,6 +13,14 @@ namespace kestrix::ui {
 PlainScriptEditor::PlainScriptEditor(QWidget* parent) : edit_(new QPlainTextEdit(parent)) {
   edit_->setObjectName("mmScript");
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The editor's own menu speaks the interface language, not Qt's.
+  edit_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(edit_, &QWidget::customContextMenuRequested, edit_, [this](QPoint at) {
+    QMenu* menu = edit_->createStandardContextMenu(at);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    TranslateStandardEditMenu(*menu);
+    menu->popup(edit_->viewport()->mapToGlobal(at));
+  });
   QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_, [this] {
     if (replacing_) return;
     ++changes_;
