@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop.h"
-
 namespace kestrix::assist {
 
 inline constexpr int kPageReadErrorMessage = 424;
@@ -16,12 +14,6 @@ inline constexpr int kPageReadErrorMessage = 424;
 // the start when there is none) up to the blank before the first "("; empty when there is
 // no "(" or nothing is left.
 std::string PageWindowCaption(std::string_view title);
-
-// The last message line as the watcher reads it: a pointer at address, a pointer at that,
-// and 16 bytes there as single-byte text up to the first NUL. Absent when any read comes
-// up short.
-std::optional<std::string> ReadPageLine(platform::ProcessServices& processes,
-                                        const platform::ProcessRef& process, uint64_t address);
 
 struct PageWatchStep {
   bool beep = false;        // play the alarm sound once

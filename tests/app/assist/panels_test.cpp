@@ -7,6 +7,7 @@
 #include "app/assist/control_panels.h"
 #include "app/assist/macro_typing.h"
 #include "app/assist/page_watch.h"
+#include "app/assist/status_line.h"
 #include "app/assist/typing.h"
 #include "sim_window.h"
 
@@ -267,9 +268,9 @@ TEST(PageWatchTest, TheLineIsReadThroughTwoPointers) {
   SimClient client;
   auto process = client.desktop.OpenProcess(platform::access::kVmRead, 77);
   ASSERT_NE(process, nullptr);
-  EXPECT_EQ(ReadPageLine(client.desktop, process, 4096), "GM Page from Bob");
-  EXPECT_EQ(ReadPageLine(client.desktop, process, 16384), std::nullopt);  // 5 bytes there
-  EXPECT_EQ(ReadPageLine(client.desktop, process, 99999), std::nullopt);
+  EXPECT_EQ(ReadStatusLine(client.desktop, process, 4096), "GM Page from Bob");
+  EXPECT_EQ(ReadStatusLine(client.desktop, process, 16384), std::nullopt);  // 5 bytes there
+  EXPECT_EQ(ReadStatusLine(client.desktop, process, 99999), std::nullopt);
 }
 
 }  // namespace
