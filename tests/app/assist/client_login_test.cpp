@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,7 +189,8 @@ TEST(ServerListTest, SavingKeepsTheServerLinesAloneAndReadsBack) {
 
 TEST(ServerListTest, TheFileInTheClientsFolderIsReadAndReplaced) {
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / "kestrix-server-list-test";
+      std::filesystem::temp_directory_path() /
+      ("kestrix-server-list-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder);
   const std::string folderText = folder.string();
   EXPECT_EQ(ReadServerList("").message, kNoClientPathMessage);

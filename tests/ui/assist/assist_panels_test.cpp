@@ -2,8 +2,10 @@
 // one client window whose messages the trace shows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QTest>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -267,8 +269,8 @@ TEST_F(AssistPanelsTest, StartOnlyStartsTheClientAndBindsItsWindow) {
 }
 
 TEST_F(AssistPanelsTest, ServerListWindowReloadsTogglesAndSaves) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / "kestrix-server-window-test";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("kestrix-server-window-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   ServerListWindow window(host);
   window.pathEdit()->setText(QString::fromStdString(folder.string()));

@@ -2,6 +2,8 @@
 // What the assistant panels need from the main window: the desktop, the windows they act
 // on (MainWorkWindow, SecondWindow, the current script's window) and a way to report.
 // The main window implements it; the panels keep no copy of these.
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <string>
 
@@ -29,6 +31,14 @@ class AssistHost {
   // none known).
   virtual uint64_t LastMessageAddress() = 0;
 };
+
+// Waits with the interface still answering its events, as the pauses of a macro or a drag
+// must (a hot key pressed meanwhile is handled, and the window repaints).
+inline void WaitAnswering(int64_t ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 // Message n of the chosen language, or the built-in text while the tables lack it.
 inline QString MessageOr(int n, const char* builtInUtf8) {

@@ -1,7 +1,5 @@
 #include "app/ui/assist/macros_bar.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -17,15 +15,6 @@ constexpr int kFullHeight = 22;
 constexpr int kCollapsedHeight = 3;
 constexpr int kTicksBeforeCollapse = 10;
 constexpr int kMostLineCharacters = 255;
-
-// Waits with the interface still answering, as a pause between macro lines must.
-void WaitAnswering(int64_t ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "app/ui/assist/other_tab_groups.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMetaObject>
@@ -13,13 +11,6 @@
 
 namespace kestrix::ui {
 namespace {
-
-// Waits with the interface still answering, as the pauses of a drag must.
-void WaitAnswering(int64_t ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 QString SlotName(const char* prefix, int slot) {
   return QString(prefix) + QString::number(slot);
