@@ -160,6 +160,9 @@ class WindowServices {
     return false;
   }
   virtual bool FlashWindow(Hwnd hwnd) = 0;
+  // Returns the window's caption to its normal state after flashes; false when the
+  // window does not exist.
+  virtual bool StopFlashWindow(Hwnd hwnd) = 0;
   // Moves and sizes the window (screen coordinates) and places it in the z-order:
   // insertAfter is one of swp's places or the window it goes below; flags are swp's.
   virtual bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t width,

@@ -312,10 +312,14 @@ bool SimDesktop::ShowWindow(Hwnd hwnd, int command) {
   return ok;
 }
 
-bool SimDesktop::FlashWindow(Hwnd hwnd) {
+bool SimDesktop::FlashWindow(Hwnd hwnd) { return TraceFlash("flash", hwnd); }
+
+bool SimDesktop::StopFlashWindow(Hwnd hwnd) { return TraceFlash("flash_stop", hwnd); }
+
+bool SimDesktop::TraceFlash(const char* op, Hwnd hwnd) {
   std::lock_guard lock(mutex_);
   bool ok = Find(hwnd) != nullptr;
-  TraceRecord r("flash");
+  TraceRecord r(op);
   r.Unsigned("hwnd", hwnd);
   if (!ok) r.Bool("ok", false);
   Trace(r);

@@ -125,6 +125,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   bool SetForegroundWindow(platform::Hwnd hwnd) override;
   bool ShowWindow(platform::Hwnd hwnd, int command) override;
   bool FlashWindow(platform::Hwnd hwnd) override;
+  bool StopFlashWindow(platform::Hwnd hwnd) override;
   bool SetWindowPos(platform::Hwnd hwnd, platform::Hwnd insertAfter, int32_t x, int32_t y,
                     int32_t width, int32_t height, uint32_t flags) override;
   platform::Hwnd GetWindow(platform::Hwnd hwnd, uint32_t relation) override;
@@ -273,6 +274,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   Process* Resolve(const platform::ProcessRef& process, uint32_t rights);
   uint32_t NewPid();
   void Trace(const TraceRecord& record);
+  bool TraceFlash(const char* op, platform::Hwnd hwnd);
 
   Clock& clock_;
   std::unique_ptr<TraceWriter> trace_;

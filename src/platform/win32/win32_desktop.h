@@ -52,6 +52,7 @@ class Win32Desktop final : public platform::Desktop {
   bool SetForegroundWindow(platform::Hwnd hwnd) override;
   bool ShowWindow(platform::Hwnd hwnd, int command) override;
   bool FlashWindow(platform::Hwnd hwnd) override;
+  bool StopFlashWindow(platform::Hwnd hwnd) override;
   platform::Hwnd GetWindow(platform::Hwnd hwnd, uint32_t relation) override;
   bool SetWindowPos(platform::Hwnd hwnd, platform::Hwnd insertAfter, int32_t x, int32_t y,
                     int32_t width, int32_t height, uint32_t flags) override;

@@ -186,6 +186,12 @@ bool Win32Desktop::FlashWindow(Hwnd hwnd) {
   return true;
 }
 
+bool Win32Desktop::StopFlashWindow(Hwnd hwnd) {
+  if (!IsWindow(hwnd)) return false;
+  ::FlashWindow(ToHwnd(hwnd), FALSE);
+  return true;
+}
+
 // The places of swp (top, bottom, top-most, not top-most) are Win32's own HWND_* values.
 bool Win32Desktop::SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t width,
                                 int32_t height, uint32_t flags) {

@@ -523,6 +523,12 @@ bool X11Desktop::FlashWindow(Hwnd hwnd) {
   return true;
 }
 
+bool X11Desktop::StopFlashWindow(Hwnd hwnd) {
+  if (hwnd == 0) return false;
+  std::lock_guard lock(mutex_);
+  return SetUrgency(hwnd, false);
+}
+
 bool X11Desktop::SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t width,
                               int32_t height, uint32_t flags) {
   if (hwnd == 0) return false;

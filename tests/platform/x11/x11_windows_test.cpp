@@ -151,6 +151,12 @@ TEST_F(X11WindowsTest, ShowHideMoveActivateAndFlash) {
   ASSERT_NE(hints, nullptr);
   EXPECT_TRUE(hints->flags & XUrgencyHint);
   XFree(hints);
+  // Stopping takes the hint back at once, without waiting for the blink to end.
+  ASSERT_TRUE(desktop_->StopFlashWindow(window));
+  hints = XGetWMHints(client_->display(), window);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_FALSE(hints->flags & XUrgencyHint);
+  XFree(hints);
 }
 
 // Every call on a window that is gone fails instead of ending the process.
@@ -173,6 +179,7 @@ TEST_F(X11WindowsTest, AVanishedWindowIsAFailureNeverACrash) {
   EXPECT_FALSE(desktop_->SetWindowText(window, "x"));
   EXPECT_FALSE(desktop_->ShowWindow(window, platform::sw::kShow));
   EXPECT_FALSE(desktop_->FlashWindow(window));
+  EXPECT_FALSE(desktop_->StopFlashWindow(window));
   EXPECT_FALSE(desktop_->SetForegroundWindow(window));
   EXPECT_FALSE(desktop_->SetWindowPos(window, platform::swp::kTop, 0, 0, 10, 10, 0));
   EXPECT_FALSE(desktop_->PostMessage(window, platform::wm::kLButtonDown, 1, Lparam(1, 1)));

@@ -1,0 +1,131 @@
+#include "app/assist/client_login.h"
+
+#include "app/assist/typing.h"
+
+namespace kestrix::assist {
+namespace {
+
+namespace wm = platform::wm;
+
+constexpr int kShowMinimizedNoActivate = 7;  // SW_SHOWMINNOACTIVE
+constexpr uint32_t kIdleWaitMs = 10000;
+constexpr uint32_t kEscapeKey = 27;
+constexpr uint32_t kExitRefused = 1, kExitNoWindow = 2;
+
+// A click of the login screens: a posted press and release at a client point.
+void Click(platform::Desktop& desktop, platform::Hwnd window, int32_t x, int32_t y) {
+  const int64_t point = PointParam({x, y});
+  desktop.PostMessage(window, wm::kLButtonDown, 0, point);
+  desktop.PostMessage(window, wm::kLButtonUp, 0, point);
+}
+
+std::string FolderOf(const std::string& program) {
+  const size_t slash = program.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : program.substr(0, slash);
+}
+
+enum class LoginEnd { LoggedIn, Released, Restart };
+
+// Clicks through the login screens of a started client until it logs in, the button is
+// released, or the server refuses (or the window goes), which asks for a fresh client.
+LoginEnd ClickThroughLogin(platform::Desktop& desktop, LoginSession& session, uint32_t pid,
+                           platform::Hwnd window, const platform::ProcessRef& process) {
+  int counter = 0;
+  std::string status;
+  while (true) {
+    if (status.find("Sorry") != std::string::npos || !desktop.IsWindow(window)) {
+      return LoginEnd::Restart;
+    }
+    desktop.clock().SleepMs(350);
+    if (!session.ButtonDown()) return LoginEnd::Released;
+    if (++counter > 15) {
+      counter = 0;
+      Click(desktop, window, 321, 313);
+    }
+    status = session.Status(process);
+    Click(desktop, window, 618, 456);
+    if (status.starts_with("Welcome")) return LoginEnd::LoggedIn;
+    window = FirstWindowOfProcess(desktop, pid);
+  }
+}
+
+}  // namespace
+
+platform::Hwnd FirstWindowOfProcess(platform::WindowServices& windows, uint32_t pid) {
+  for (platform::Hwnd window : windows.TopLevelWindows()) {
+    if (windows.WindowProcessId(window) == pid && windows.IsWindowVisible(window)) return window;
+  }
+  return 0;
+}
+
+void RunClientStart(platform::Desktop& desktop, const ClientStartOptions& options,
+                    LoginSession& session) {
+  const int show = options.minimized ? kShowMinimizedNoActivate : platform::sw::kShow;
+  while (session.ButtonDown()) {
+    const platform::StartedProcess started =
+        desktop.StartProcess(options.program, FolderOf(options.program), show);
+    if (!started.started) {
+      // Starting again at once would fail the same way, as fast as the loop can turn.
+      session.StartFailed(started.errorCode);
+      return;
+    }
+    platform::ProcessRef client = desktop.OpenProcess(platform::access::kAllAccess, started.pid);
+    if (desktop.WaitForInputIdle(client, kIdleWaitMs) != platform::kWaitIdle) {
+      desktop.clock().SleepMs(1000);
+    }
+    const platform::Hwnd window = FirstWindowOfProcess(desktop, started.pid);
+    if (window == 0) {
+      session.ShowMessage(kClientWindowNotFoundMessage);
+      desktop.TerminateProcess(client, kExitNoWindow);
+      continue;
+    }
+    session.BindWorkWindow(window, client);
+    if (options.startOnly) {
+      session.ReleaseButton();
+      return;
+    }
+    switch (ClickThroughLogin(desktop, session, started.pid, window, client)) {
+      case LoginEnd::LoggedIn:
+        session.ReleaseButton();
+        return;
+      case LoginEnd::Released:
+        return;
+      case LoginEnd::Restart:
+        desktop.TerminateProcess(client, kExitRefused);
+        break;
+    }
+  }
+}
+
+void RunClientLogin(platform::Desktop& desktop, LoginSession& session) {
+  platform::Hwnd window = 0;
+  while ((window = session.PickedWindow()) == 0) {
+    if (!session.ButtonDown()) return;
+    desktop.clock().SleepMs(1);
+  }
+  const platform::ProcessRef process =
+      desktop.OpenProcess(platform::access::kVmRead, desktop.WindowProcessId(window));
+  int counter = 0;
+  std::string status;
+  while (!status.starts_with("Welcome")) {
+    desktop.clock().SleepMs(100);
+    if (!session.ButtonDown()) return;
+    if (++counter > 10) {
+      Click(desktop, window, 318, 268);
+      desktop.clock().SleepMs(100);
+      Click(desktop, window, 320, 320);
+      counter = 0;
+    }
+    desktop.clock().SleepMs(100);
+    Click(desktop, window, 385, 399);
+    desktop.clock().SleepMs(200);
+    desktop.PostMessage(window, wm::kKeyDown, kEscapeKey, 0);
+    desktop.PostMessage(window, wm::kKeyUp, kEscapeKey, 0xC0000000);
+    desktop.clock().SleepMs(100);
+    Click(desktop, window, 615, 457);
+    status = session.Status(process);
+  }
+  session.ReleaseButton();
+}
+
+}  // namespace kestrix::assist
