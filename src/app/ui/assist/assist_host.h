@@ -42,8 +42,8 @@ inline void WaitAnswering(int64_t ms) {
 
 // Message n of the chosen language, or the built-in text while the tables lack it.
 inline QString MessageOr(int n, const char* builtInUtf8) {
-  const std::string text = MessageCatalog::Text(n);
-  return text.empty() ? QString::fromUtf8(builtInUtf8) : FromCp1251(text);
+  const std::string text = MessageCatalog::Utf8Text(n);
+  return QString::fromStdString(text.empty() ? std::string(builtInUtf8) : text);
 }
 
 }  // namespace kestrix::ui
