@@ -50,6 +50,7 @@ TfmMain::TfmMain(Setup setup)
       features_(setup.features ? *setup.features : defaultFeatures_),
       boxHook_(std::move(setup.boxHook)),
       fileDialogHook_(std::move(setup.fileDialogHook)),
+      trayAvailable_(std::move(setup.trayAvailable)),
       programFolder_(std::move(setup.programFolder)) {
   setObjectName("fmMain");
   setAcceptDrops(true);
@@ -67,6 +68,11 @@ TfmMain::~TfmMain() {
 void TfmMain::FormCreate() {
   settingsLoaded_ = false;
   setWindowTitle(RandomCaption(5, 30));
+  log_ = std::make_unique<LogController>(this, programFolder_);
+  shell_ = new ShellController(*this, trayAvailable_);
+  log_->SetWindowCreated([this](QWidget* created) {
+    shell_->AddFloatingWindow(created, [this] { return log_->options().stayOnTop; });
+  });
   BuildControls();
   BuildMenus();
   resize(233, 289);
@@ -92,6 +98,7 @@ void TfmMain::FormCreate() {
   tScript_->addTab("0");
   tScriptDesc_->addTab("0");
   TScanThread& first = CreateRunner(0);
+  log_->AddPage(0);
   first.ShownInEditor = true;
   shownNumber_ = 0;
 
@@ -111,7 +118,7 @@ void TfmMain::FormCreate() {
   }
   // The file (or, by default, the user's language) may have chosen another language.
   HeadVariablesGrid();
-  setWindowTitle(kWindowHint);
+  setWindowTitle(shell_->IdleCaption());
   // Tab 0 starts with the template when nothing was loaded into it.
   if (!scriptTemplate_.empty() && editor_->Lines().empty() && first.FileName().empty()) {
     editor_->SetLines(scriptTemplate_);
@@ -122,6 +129,7 @@ void TfmMain::FormCreate() {
   RunAtStartScripts();
   features_.LoadPlugins(*this);
   features_.SetUpTray(*this);
+  shell_->ApplyTray();
   if (minimizedStart_ || model_.options().startMinimized) {
     setWindowState(Qt::WindowMinimized);
     minimizedStart_ = true;
@@ -191,6 +199,23 @@ void TfmMain::FileNamed(int index) {
 // There is no log file yet: errors the window handles go to the standard error.
 void TfmMain::LogError(const std::string& text) const {
   std::cerr << "kestrix: " << Cp1251ToUtf8(text) << '\n';
+  log_->WriteSystemLine(text);
+}
+
+void TfmMain::miSaveOptionsClick() {
+  try {
+    settings_.SaveSettings(*this);
+  } catch (const std::exception& error) {
+    ShowErrorBox(error.what());
+  }
+  if (shell_->optionsWindow() && shell_->optionsWindow()->isVisible()) {
+    shell_->optionsWindow()->hide();
+  }
+}
+
+void TfmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) shell_->WindowMinimized();
 }
 
 void TfmMain::ShowErrorBox(const std::string& text) {
@@ -357,6 +382,7 @@ void TfmMain::FormClose(bool withoutSaving) {
     runner->StopRequested = true;
   }
   features_.CloseLogFile(*this);
+  log_->CloseFile();
   mainWorkProcess_.reset();
   if (!withoutSaving) {
     try {

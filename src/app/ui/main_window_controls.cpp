@@ -56,6 +56,10 @@ void TfmMain::BuildControls() {
   SpeedButton3_ = Named(new QToolButton(page), "SpeedButton3");
   SpeedButton3_->setText("F");
   runRow->addWidget(SpeedButton3_);
+  miLogWindow_ = Named(new QToolButton(page), "miLogWindow");
+  miLogWindow_->setText("log");
+  miLogWindow_->setToolTip("On\\off log window");
+  runRow->addWidget(miLogWindow_);
   runRow->addStretch();
   column->addLayout(runRow);
 
@@ -135,6 +139,7 @@ void TfmMain::BuildControls() {
 
   QObject::connect(SpeedButton3_, &QToolButton::clicked, this,
                    [this] { capturePreview_->setVisible(!capturePreview_->isVisible()); });
+  QObject::connect(miLogWindow_, &QToolButton::clicked, this, [this] { miLogWindowClick(); });
   QObject::connect(btStart_, &QToolButton::clicked, this, [this] { btStartClick(); });
   QObject::connect(sbPause_, &QToolButton::clicked, this, [this] { sbPauseClick(); });
   QObject::connect(bAdd_, &QPushButton::clicked, this, [this] { bAddClick(); });
@@ -202,6 +207,15 @@ void TfmMain::BuildMenus() {
                      FormClose(true);
                      close();
                    });
+
+  QMenu* options = menuBar()->addMenu("Настройки");
+  options->setObjectName("mmOptions");
+  QObject::connect(AddAction(options, "miOptions", "Настройки"), &QAction::triggered, this,
+                   [this] { miOptionsClick(); });
+  QObject::connect(AddAction(options, "miSaveOptions", "Сохранить настройки"), &QAction::triggered,
+                   this, [this] { miSaveOptionsClick(); });
+  QObject::connect(AddAction(options, "miLogFontSelect", "Выбрать шрифт лога"), &QAction::triggered,
+                   this, [this] { log_->ChooseFont(); });
 
   QMenu* run = menuBar()->addMenu("Запуск");
   QObject::connect(AddAction(run, "miStartStopCurrentScript", "Старт/стоп текущего скрипта"),
