@@ -136,7 +136,8 @@ QWidget* OptionsWindow::MakeControl(const OptionEntry& entry, QWidget* parent) {
       auto* edit = new QLineEdit(parent);
       edit->setPlaceholderText(caption);
       edit->setToolTip(caption);
-      QObject::connect(edit, &QLineEdit::textEdited, this, [this, &entry](const QString& text) {
+      QObject::connect(edit, &QLineEdit::textChanged, this, [this, &entry](const QString& text) {
+        if (refreshing_) return;
         entry.setText(settings_, ToCp1251(text));
         if (changed_) changed_(entry);
       });
