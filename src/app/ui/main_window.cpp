@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -70,6 +71,11 @@ void TfmMain::FormCreate() {
   setWindowTitle(RandomCaption(5, 30));
   log_ = std::make_unique<LogController>(this, programFolder_);
   shell_ = new ShellController(*this, trayAvailable_);
+  help_ = std::make_unique<HelpController>(
+      this, [](const QUrl& page) { return QDesktopServices::openUrl(page); },
+      [this](const std::string& caption, const std::string& text) {
+        AskBox(BoxRequest{caption, text, false});
+      });
   log_->SetWindowCreated([this](QWidget* created) {
     shell_->AddFloatingWindow(created, [this] { return log_->options().stayOnTop; });
   });
@@ -143,9 +149,11 @@ void TfmMain::FormCreate() {
 
 void TfmMain::AfterCreate() {
   if (isVisible() && editor_->widget()->isEnabled()) editor_->widget()->setFocus();
+  // The About box opens once for each new version; "Fl" records it only once shown.
   if (kVersionNumber > aboutShownVersion_) {
     features_.ShowAbout(*this);
-    aboutShownVersion_ = kVersionNumber;
+    miAboutClick();
+    if (help_->aboutBox() && help_->aboutBox()->isVisible()) aboutShownVersion_ = kVersionNumber;
   }
 }
 

@@ -25,6 +25,7 @@
 #include "app/runner_services.h"
 #include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
+#include "app/ui/help/help_controller.h"
 #include "app/ui/log/log_controller.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/run_controller.h"
@@ -205,6 +206,11 @@ class TfmMain : public QMainWindow,
   void miOptionsClick() { shell_->ToggleOptionsWindow(); }
   // Saves all settings; the options window, when shown, is hidden.
   void miSaveOptionsClick();
+  // The help window, the About box and the project page.
+  HelpController& help() { return *help_; }
+  void miScriptHelpClick() { help_->ToggleHelp(); }
+  void miAboutClick() { help_->ToggleAbout(); }
+  void miKestrixWikiClick() { help_->OpenProjectPage(); }
   // The log window, its pages and the log file.
   LogController& log() { return *log_; }
   void miLogWindowClick() { log_->Toggle(); }
@@ -326,6 +332,7 @@ class TfmMain : public QMainWindow,
   QToolButton* miLogWindow_ = nullptr;   // "log": shows and hides the log window
   std::unique_ptr<LogController> log_;
   ShellController* shell_ = nullptr;
+  std::unique_ptr<HelpController> help_;
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
   std::unique_ptr<SettingsBinding> binding_;
   std::unique_ptr<RunController> run_;

@@ -217,6 +217,15 @@ void TfmMain::BuildMenus() {
   QObject::connect(AddAction(options, "miLogFontSelect", "Выбрать шрифт лога"), &QAction::triggered,
                    this, [this] { log_->ChooseFont(); });
 
+  QMenu* helpMenu = menuBar()->addMenu("Справка");
+  helpMenu->setObjectName("mmHelp");
+  QObject::connect(AddAction(helpMenu, "miScriptHelp", "Справка"), &QAction::triggered, this,
+                   [this] { miScriptHelpClick(); });
+  QObject::connect(AddAction(helpMenu, "miKestrixWiki", "Kestrix Wiki"), &QAction::triggered, this,
+                   [this] { miKestrixWikiClick(); });
+  QObject::connect(AddAction(helpMenu, "miAbout", "О программе..."), &QAction::triggered, this,
+                   [this] { miAboutClick(); });
+
   QMenu* run = menuBar()->addMenu("Запуск");
   QObject::connect(AddAction(run, "miStartStopCurrentScript", "Старт/стоп текущего скрипта"),
                    &QAction::triggered, this, [this] { HotKeyStartScript(); });

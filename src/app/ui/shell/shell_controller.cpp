@@ -58,6 +58,7 @@ void ShellController::SetOptions(const Settings& settings) {
   ApplyStayOnTop();
   ApplyCaption();
   ApplyGameControlsHidden();
+  window_.help().SetHelpOnTaskbar(options_.kestrix.miShowHelpOnTaskbar);
   if (optionsWindow_) optionsWindow_->Refresh();
 }
 
@@ -83,6 +84,9 @@ void ShellController::OptionChanged(const OptionEntry& entry) {
   if (std::string_view(entry.group) == "Располагать поверх всех окон...") ApplyStayOnTop();
   if (OptionIn(entry, {"miRenameSelf", "eRenameSelf"})) ApplyCaption();
   if (OptionIn(entry, {"cbHideUOSettings"})) ApplyGameControlsHidden();
+  if (OptionIn(entry, {"miShowHelpOnTaskbar"})) {
+    window_.help().SetHelpOnTaskbar(options_.kestrix.miShowHelpOnTaskbar);
+  }
 }
 
 void ShellController::ToggleOptionsWindow() {
