@@ -217,6 +217,14 @@ void TfmMain::BuildMenus() {
   QObject::connect(AddAction(options, "miLogFontSelect", "Выбрать шрифт лога"), &QAction::triggered,
                    this, [this] { log_->ChooseFont(); });
 
+  QMenu* run = menuBar()->addMenu("Запуск");
+  QObject::connect(AddAction(run, "miStartStopCurrentScript", "Старт/стоп текущего скрипта"),
+                   &QAction::triggered, this, [this] { HotKeyStartScript(); });
+  QObject::connect(AddAction(run, "miPauseCurrentScript", "Пауза текущего скрипта"),
+                   &QAction::triggered, this, [this] { HotKeyPauseScript(); });
+  QObject::connect(AddAction(run, "miPauseAllScript", "Пауза всех скриптов"), &QAction::triggered,
+                   this, [this] { miPauseAllScriptClick(); });
+
   QMenu* helpMenu = menuBar()->addMenu("Справка");
   helpMenu->setObjectName("mmHelp");
   QObject::connect(AddAction(helpMenu, "miScriptHelp", "Справка"), &QAction::triggered, this,
@@ -225,14 +233,6 @@ void TfmMain::BuildMenus() {
                    [this] { miKestrixWikiClick(); });
   QObject::connect(AddAction(helpMenu, "miAbout", "О программе..."), &QAction::triggered, this,
                    [this] { miAboutClick(); });
-
-  QMenu* run = menuBar()->addMenu("Запуск");
-  QObject::connect(AddAction(run, "miStartStopCurrentScript", "Старт/стоп текущего скрипта"),
-                   &QAction::triggered, this, [this] { HotKeyStartScript(); });
-  QObject::connect(AddAction(run, "miPauseCurrentScript", "Пауза текущего скрипта"),
-                   &QAction::triggered, this, [this] { HotKeyPauseScript(); });
-  QObject::connect(AddAction(run, "miPauseAllScript", "Пауза всех скриптов"), &QAction::triggered,
-                   this, [this] { miPauseAllScriptClick(); });
 
   mnTab_ = new QMenu(this);
   mnTab_->setObjectName("mnTab");

@@ -41,6 +41,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowStays
   text->setWordWrap(true);
   text->setOpenExternalLinks(true);
   text->setTextFormat(Qt::RichText);
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   text->setText(
       "<p>A desktop automation tool for players of Ultima Online: line-oriented scripts "
       "that drive game-client windows with clicks, keys, texts, colour and picture search, "

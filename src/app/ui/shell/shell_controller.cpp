@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/ui/log/log_controller.h"
 #include "app/ui/main_window.h"
@@ -191,9 +192,15 @@ void ShellController::AddFloatingWindow(QWidget* floating, std::function<bool()>
 void ShellController::ApplyStayOnTop() {
   const bool onTop = MainOnTop();
   if (window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-    const bool shown = window_.isVisible();
-    window_.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (shown) window_.show();
+    // A shown window changes its flag in place, which the window manager is told of; a
+    // window not made yet takes it when it is made.
+    const Qt::WindowFlags flags = window_.windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (QWindow* native = window_.windowHandle(); native && window_.isVisible()) {
+      window_.overrideWindowFlags(flags);
+      native->setFlags(flags);
+    } else {
+      window_.setWindowFlags(flags);
+    }
   }
   bool anyFloating = false;
   for (const Floating& f : floating_) anyFloating = anyFloating || f.window;
