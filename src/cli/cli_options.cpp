@@ -19,6 +19,7 @@ const char* const kUsageText =
     "  --procs FILE             load the procedure file (slot 99)\n"
     "  --plugins FOLDER         load the plug-ins of FOLDER (none load without it)\n"
     "  --settings FILE          read a settings file (the options below win)\n"
+    "  --log FILE               also write the log lines to FILE, as the window's log file\n"
     "  --timeout SECONDS        stop the run after this time\n";
 
 namespace {
@@ -72,6 +73,7 @@ bool ApplyOption(const std::string& name, const std::string& value, CliOptions& 
   else if (name == "--procs") options.scripts[99] = value;
   else if (name == "--settings") options.settingsPath = value;
   else if (name == "--plugins") options.pluginFolder = value;
+  else if (name == "--log") options.logPath = value;
   else if (name == "--output") {
     if (value != "box" && value != "hint" && value != "log" && value != "none") {
       error = "--output wants box, hint, log or none: " + value;

@@ -31,6 +31,8 @@ struct CliOptions {
   // their code and the current folder may be anybody's.
   std::optional<std::string> pluginFolder;
   std::optional<double> timeoutSeconds;
+  // --log: the log lines also go to this file (UTF-8 name), as the window's log file.
+  std::optional<std::string> logPath;
   std::string scriptPath;
   bool help = false;
 };

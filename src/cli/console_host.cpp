@@ -16,14 +16,6 @@ namespace kestrix {
 
 namespace {
 
-// As many lines as the log window keeps on a page before it drops the older half.
-constexpr size_t kPageLineLimit = 1024;
-
-void AppendTrimmed(std::vector<std::string>& page, const std::string& line) {
-  if (page.size() > kPageLineLimit) page.erase(page.begin(), page.begin() + page.size() / 2);
-  page.push_back(line);
-}
-
 std::filesystem::path PathFrom1251(const std::string& path) {
   std::string utf8 = Cp1251ToUtf8(path);
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -124,12 +116,19 @@ void ConsoleHost::Print(std::ostream& out, const std::string& text) {
   out.flush();
 }
 
-ConsoleHost::Page& ConsoleHost::ScriptPage(TScanThread& runner) {
-  TScanThread* owner =
-      runner.IsProcedureRunner && runner.CallerRunner ? runner.CallerRunner : &runner;
-  return scriptPages_[owner->ScriptName];
+void ConsoleHost::SetLogFile(const std::filesystem::path& path, int64_t limitMb) {
+  std::lock_guard lock(mutex_);
+  book_ = std::make_unique<LogBook>(path);
+  book_->SetLimitMb(limitMb);
+  book_->SetFileLogging(true);
 }
 
+std::string ConsoleHost::PageOf(TScanThread& runner, LogPage page) const {
+  return page == LogPage::Common ? LogBook::kCommonPage : LogPageOwner(runner);
+}
+
+// The pages (and with --log the file) get the log window's lines; the terminal gets a
+// short form of them.
 void ConsoleHost::WriteLogLine(TScanThread& runner, const std::string& commandWord,
                                const std::string& text) {
   std::string line = "[" + runner.ScriptName + ":" +
@@ -137,9 +136,12 @@ void ConsoleHost::WriteLogLine(TScanThread& runner, const std::string& commandWo
   if (!commandWord.empty()) line += commandWord + ": ";
   line += text;
   std::lock_guard lock(mutex_);
-  AppendTrimmed(commonPage_, line);
-  AppendTrimmed(ScriptPage(runner), line);
+  book_->WriteScriptLine(runner, commandWord, text, LocalLogTimeNow());
   log_ << ConsoleText(line) << '\n';
+  if (book_->file().Failed() && !fileFailureShown_) {
+    fileFailureShown_ = true;
+    log_ << "kestrix-run: " << LogBook::kWriteFailedNote << '\n';
+  }
   log_.flush();
 }
 
@@ -165,26 +167,23 @@ void ConsoleHost::FlashMainWindow(TScanThread&) {
 
 void ConsoleHost::ClearLogPage(TScanThread& runner, LogPage page) {
   std::lock_guard lock(mutex_);
-  (page == LogPage::Common ? commonPage_ : ScriptPage(runner)).clear();
+  book_->ClearPage(PageOf(runner, page));
 }
 
 void ConsoleHost::ClearAllLogPages(TScanThread&) {
   std::lock_guard lock(mutex_);
-  commonPage_.clear();
-  scriptPages_.clear();
+  book_->ClearAllPages();
 }
 
 // The page is saved as the program saves its log: code page 1251, lines ended by CR LF.
 void ConsoleHost::SaveLogPage(TScanThread& runner, LogPage page, const std::string& file) {
-  std::string text;
+  bool saved;
   {
     std::lock_guard lock(mutex_);
-    for (const std::string& line : page == LogPage::Common ? commonPage_ : ScriptPage(runner)) {
-      text += line + "\r\n";
-    }
+    // Replaced whole, so a full disk leaves the previous file as it was.
+    saved = book_->SavePage(PageOf(runner, page), PathFrom1251(file));
   }
-  // Replaced whole, so a full disk leaves the previous file as it was.
-  if (ReplaceFileAtomically(PathFrom1251(file), text) != ReplaceOutcome::Written) {
+  if (!saved) {
     Print(log_, ConsoleText("kestrix-run: cannot save the log to " + file));
   }
 }

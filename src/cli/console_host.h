@@ -4,7 +4,9 @@
 // as closed at once; log lines, hints, sounds and prompts go to standard error; prompts
 // are answered from standard input.
 #include <atomic>
+#include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/log_book.h"
 #include "engine/host.h"
 
 namespace kestrix {
@@ -57,6 +60,10 @@ class ConsoleHost : public SilentHost {
   ConsoleHost(std::ostream& messages, std::ostream& log, PromptInput* answers = nullptr)
       : messages_(messages), log_(log), answers_(answers) {}
 
+  // --log: the log lines also go to this file, in the log window's format, with the
+  // size limit in megabytes (0: none).
+  void SetLogFile(const std::filesystem::path& path, int64_t limitMb);
+
   void WriteLogLine(TScanThread& runner, const std::string& commandWord,
                     const std::string& text) override;
   void ShowTabHint(TScanThread& runner, const std::string& text) override;
@@ -82,22 +89,21 @@ class ConsoleHost : public SilentHost {
   }
 
  private:
-  using Page = std::vector<std::string>;
   void Print(std::ostream& out, const std::string& text);
   // Waits for the next answer line; nothing at the end of input, on a stop or when the
   // timeout runs out.
   std::optional<std::string> AwaitAnswer(TScanThread& runner, int32_t timeoutSeconds);
-  // The page a runner's lines go to: a procedure writes to its caller's. mutex_ held.
-  Page& ScriptPage(TScanThread& runner);
+  // The page a runner's lines go to: a procedure writes to its caller's.
+  std::string PageOf(TScanThread& runner, LogPage page) const;
 
   std::ostream& messages_;
   std::ostream& log_;
   PromptInput* answers_;
   std::mutex mutex_;
   // The log lines written since the pages were last cleared, as the log window keeps
-  // them, for saving.
-  Page commonPage_;
-  std::map<std::string, Page> scriptPages_;  // by script number
+  // them, for saving; without --log no file is written.
+  std::unique_ptr<LogBook> book_ = std::make_unique<LogBook>(std::filesystem::path());
+  bool fileFailureShown_ = false;
   std::atomic<bool> closeRequested_{false};
   std::function<void(PluginCommand)> pluginCommands_;
 };

@@ -137,6 +137,10 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop, RunnerSer
   PromptInput answers;
   answers.ReadFrom(std::cin);
   ConsoleHost host(out, err, &answers);
+  if (options.logPath) {
+    host.SetLogFile(PathFromUtf8(*options.logPath),
+                    settings ? settings->kestrix.logLimitMb : KestrixSettings().logLimitMb);
+  }
   RunnerEnvironment environment = services.MakeEnvironment(desktop, host, runnerOptions);
   RunnerTable table(environment);
   if (!LoadExtraScripts(options, table, err)) return kExitUsage;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/log_book.h"
 #include "app/settings_ini.h"
 #include "app/ui/script_files.h"
 #include "cli/console_host.h"
@@ -229,6 +230,35 @@ TEST(FullDiskTest, EveryWriterKeepsThePreviousFile) {
       EXPECT_EQ(Names(folder), before) << "no temporary file is left";
       for (const auto& [name, content] : c.oldFiles) fs::remove(folder / name);
     }
+  }
+  fs::remove_all(folder);
+}
+
+// The log file on a disk that fills up: the lines already in the file stay, the pages
+// keep every line, and the failure is noted once.
+TEST(FullDiskTest, TheLogFileKeepsItsEarlierLines) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrix_full_disk_log_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  {
+    SmallDisk disk(folder);
+    const fs::path path = folder / "kestrix.log";
+    WriteBytes(path, "an earlier run\r\n");
+    LogBook book(path);
+    book.SetFileLogging(true);
+    book.Write("before the disk filled", "");
+    disk.Fill();
+    book.Write(Big('l'), "");
+    book.Write("after", "");
+    disk.Release();
+    const std::vector<std::string> page = {"before the disk filled", Big('l'),
+                                           LogBook::kWriteFailedNote, "after"};
+    EXPECT_EQ(book.Page(LogBook::kCommonPage).lines(), page);
+    EXPECT_TRUE(book.file().Failed());
+    book.CloseFile();
+    const std::string kept = "an earlier run\r\nbefore the disk filled\r\n";
+    EXPECT_EQ(ReadBytes(path).substr(0, kept.size()), kept);
+    EXPECT_LT(ReadBytes(path).size(), kept.size() + kNewContentBytes);
   }
   fs::remove_all(folder);
 }

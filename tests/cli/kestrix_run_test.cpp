@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -283,6 +285,47 @@ TEST_F(KestrixRunTest, EachLanguagePrintsItsOwnMessages) {
       EXPECT_EQ(r.out, std::string(text) + "\n") << c.lang << " " << script.filename();
     }
   }
+}
+
+// --log writes the window's log file: 1251, CR LF, the time first, appended to.
+TEST_F(KestrixRunTest, LogFileTakesTheLinesInTheLogFormat) {
+  fs::path script = Write("farm.txt",
+                          "log first\r\nlog \xEF\xF0\xE8\xE2\xE5\xF2\r\n"
+                          "log mode compact\r\nlog bare\r\nend_script\r\n");
+  fs::path log = Write("kestrix.log", "earlier\r\n");
+  RunResult r = Run({"--desktop", "sim:" + Scenario(), "--lang", "en", "--line-delay", "0", "--log",
+                     log.string(), script.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string text = ReadFile(log);
+  ASSERT_EQ(text.rfind("earlier\r\n", 0), 0u) << text;
+  std::vector<std::string> lines;
+  for (size_t at = 9; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF: " << text.substr(at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 3u) << text;
+  const std::string time = "[0-9]{1,2}:[0-9]{2}:[0-9]{2} ";
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(time + "0 \\(farm\\.txt, 0\\): first")))
+      << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex(time + "0 \\(farm\\.txt, 1\\): .*")));
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 6), "\xEF\xF0\xE8\xE2\xE5\xF2");  // 1251
+  EXPECT_EQ(lines[2], "bare");
+}
+
+TEST_F(KestrixRunTest, AnUnwritableLogFileIsReportedOnceAndTheRunGoesOn) {
+  fs::path script = Write("two.txt", "log one\r\nlog two\r\nmsg done\r\nend_script\r\n");
+  fs::create_directories(dir_ / "a folder");
+  RunResult r = Run({"--desktop", "sim:" + Scenario(), "--lang", "en", "--line-delay", "0", "--log",
+                     (dir_ / "a folder").string(), script.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "done\n");
+  const std::string note = "Can't wrie to log file.";
+  const size_t first = r.err.find(note);
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(note, first + 1), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("two"), std::string::npos);
 }
 
 }  // namespace

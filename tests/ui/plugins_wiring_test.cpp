@@ -18,6 +18,11 @@ TEST_F(PluginWiringTest, LoadedAtStartServedAsStepsReleasedAtClose) {
   PluginHooks hooks;
   Open({}, nullptr, &hooks);
   ASSERT_EQ(services.plugins.Loaded().size(), 1u);
+  // The report is the window's own line, on the common page and script 0's page.
+  const std::vector<std::string>& common = window->log().book().Page("").lines();
+  ASSERT_EQ(common.size(), 1u);
+  EXPECT_NE(common[0].find(" : Plugin loaded: tools.so"), std::string::npos) << common[0];
+  EXPECT_EQ(window->log().book().Page("0").lines().back(), common[0]);
 
   window->editor().SetLines({"msg tools.hello (a)", "pluginunload", "msg tools.hello (b)",
                              "pluginload", "msg tools.echo (2)", "end_script"});

@@ -91,7 +91,8 @@ class UiTest : public ::testing::Test {
                          features,
                          [this](const BoxRequest& box) { return Answer(box); },
                          [this](const std::string&) { return NextFile(); },
-                         {}};
+                         {},
+                         trayAvailable};
     window = std::make_unique<TfmMain>(std::move(setup));
     window->show();
     Find<QLineEdit>("edPause")->setText("0");
@@ -147,6 +148,8 @@ class UiTest : public ::testing::Test {
   std::deque<int> answers;
   std::deque<std::string> files;
   bool leaveScriptBoxesOpen = false;
+  // Whether the desktop has a notification area; none: the system's answer.
+  std::function<bool()> trayAvailable;
 
  private:
   std::filesystem::path folder_;

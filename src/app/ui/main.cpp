@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   kestrix::ui::IniSettingsHooks settings;
   kestrix::ui::PluginHooks features;
   kestrix::ui::TfmMain window(kestrix::ui::TfmMain::Setup{
-      *desktop, services, folder, parameters, &settings, &features, {}, {}, executable});
+      *desktop, services, folder, parameters, &settings, &features, {}, {}, executable, {}});
   window.show();
   window.AfterCreate();
   return app.exec();

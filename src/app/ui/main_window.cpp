@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -54,6 +55,7 @@ TfmMain::TfmMain(Setup setup)
       features_(setup.features ? *setup.features : defaultFeatures_),
       boxHook_(std::move(setup.boxHook)),
       fileDialogHook_(std::move(setup.fileDialogHook)),
+      trayAvailable_(std::move(setup.trayAvailable)),
       programFolder_(std::move(setup.programFolder)) {
   setObjectName("fmMain");
   setAcceptDrops(true);
@@ -71,6 +73,16 @@ TfmMain::~TfmMain() {
 void TfmMain::FormCreate() {
   settingsLoaded_ = false;
   setWindowTitle(RandomCaption(5, 30));
+  log_ = std::make_unique<LogController>(this, programFolder_);
+  shell_ = new ShellController(*this, trayAvailable_);
+  help_ = std::make_unique<HelpController>(
+      this, [](const QUrl& page) { return QDesktopServices::openUrl(page); },
+      [this](const std::string& caption, const std::string& text) {
+        AskBox(BoxRequest{caption, text, false});
+      });
+  log_->SetWindowCreated([this](QWidget* created) {
+    shell_->AddFloatingWindow(created, [this] { return log_->options().stayOnTop; });
+  });
   BuildControls();
   BuildMenus();
   resize(233, 289);
@@ -96,6 +108,7 @@ void TfmMain::FormCreate() {
   tScript_->addTab("0");
   tScriptDesc_->addTab("0");
   TScanThread& first = CreateRunner(0);
+  log_->AddPage(0);
   first.ShownInEditor = true;
   shownNumber_ = 0;
 
@@ -115,7 +128,7 @@ void TfmMain::FormCreate() {
   }
   // The file (or, by default, the user's language) may have chosen another language.
   HeadVariablesGrid();
-  setWindowTitle(kWindowHint);
+  setWindowTitle(shell_->IdleCaption());
   // Tab 0 starts with the template when nothing was loaded into it.
   if (!scriptTemplate_.empty() && editor_->Lines().empty() && first.FileName().empty()) {
     editor_->SetLines(scriptTemplate_);
@@ -126,6 +139,7 @@ void TfmMain::FormCreate() {
   RunAtStartScripts();
   features_.LoadPlugins(*this);
   features_.SetUpTray(*this);
+  shell_->ApplyTray();
   if (minimizedStart_ || model_.options().startMinimized) {
     setWindowState(Qt::WindowMinimized);
     minimizedStart_ = true;
@@ -139,9 +153,11 @@ void TfmMain::FormCreate() {
 
 void TfmMain::AfterCreate() {
   if (isVisible() && editor_->widget()->isEnabled()) editor_->widget()->setFocus();
+  // The About box opens once for each new version; "Fl" records it only once shown.
   if (kVersionNumber > aboutShownVersion_) {
     features_.ShowAbout(*this);
-    aboutShownVersion_ = kVersionNumber;
+    miAboutClick();
+    if (help_->aboutBox() && help_->aboutBox()->isVisible()) aboutShownVersion_ = kVersionNumber;
   }
 }
 
@@ -195,6 +211,23 @@ void TfmMain::FileNamed(int index) {
 // There is no log file yet: errors the window handles go to the standard error.
 void TfmMain::LogError(const std::string& text) const {
   std::cerr << "kestrix: " << Cp1251ToUtf8(text) << '\n';
+  log_->WriteSystemLine(text);
+}
+
+void TfmMain::miSaveOptionsClick() {
+  try {
+    settings_.SaveSettings(*this);
+  } catch (const std::exception& error) {
+    ShowErrorBox(error.what());
+  }
+  if (shell_->optionsWindow() && shell_->optionsWindow()->isVisible()) {
+    shell_->optionsWindow()->hide();
+  }
+}
+
+void TfmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) shell_->WindowMinimized();
 }
 
 void TfmMain::ShowErrorBox(const std::string& text) {
@@ -359,6 +392,7 @@ void TfmMain::FormClose(bool withoutSaving) {
     runner->StopRequested = true;
   }
   features_.CloseLogFile(*this);
+  log_->CloseFile();
   mainWorkProcess_.reset();
   if (!withoutSaving) {
     try {

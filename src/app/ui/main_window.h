@@ -25,12 +25,15 @@
 #include "app/runner_services.h"
 #include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
+#include "app/ui/help/help_controller.h"
+#include "app/ui/log/log_controller.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/run_controller.h"
 #include "app/ui/script_editor.h"
 #include "app/ui/script_file_controller.h"
 #include "app/ui/script_tab_bar.h"
 #include "app/ui/settings_binding.h"
+#include "app/ui/shell/shell_controller.h"
 #include "app/ui/startup_hooks.h"
 #include "app/ui/tab_name_hint.h"
 #include "engine/options.h"
@@ -75,6 +78,8 @@ class TfmMain : public QMainWindow,
     std::function<std::optional<std::string>(const std::string& title)> fileDialogHook;
     // This program's own file in 1251, as exefilename reports it; empty when unknown.
     std::string executablePath;
+    // Whether the desktop has a notification area; none: the system's answer.
+    std::function<bool()> trayAvailable;
   };
 
   explicit TfmMain(Setup setup);
@@ -198,6 +203,27 @@ class TfmMain : public QMainWindow,
     capturePreview_->ShowImage(image);
   }
   CapturePreview& capturePreview() { return *capturePreview_; }
+  // The window's behaviour on the desktop, the options window, the tray.
+  ShellController& shell() { return *shell_; }
+  void miOptionsClick() { shell_->ToggleOptionsWindow(); }
+  // Saves all settings; the options window, when shown, is hidden.
+  void miSaveOptionsClick();
+  // The help window, the About box and the project page.
+  HelpController& help() { return *help_; }
+  void miScriptHelpClick() { help_->ToggleHelp(); }
+  void miAboutClick() { help_->ToggleAbout(); }
+  void miKestrixWikiClick() { help_->OpenProjectPage(); }
+  // The log window, its pages and the log file.
+  LogController& log() { return *log_; }
+  void miLogWindowClick() { log_->Toggle(); }
+  void StepClearLogPage(TScanThread& runner, LogPage page) override {
+    log_->ClearPage(runner, page);
+  }
+  void StepClearAllLogPages() override { log_->ClearAllPages(); }
+  void StepSaveLogPage(TScanThread& runner, LogPage page, const std::string& file) override;
+  void StepOpenLogWindow(const LogBounds& bounds) override { log_->OpenForScript(bounds); }
+  void StepCloseLogWindow() override { log_->Hide(); }
+  void StepShowLoggingCommands(TScanThread& runner, bool on) override;
 
   // A box on the interface thread that waits for its answer.
   int AskBox(const BoxRequest& request);
@@ -207,6 +233,7 @@ class TfmMain : public QMainWindow,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -259,6 +286,7 @@ class TfmMain : public QMainWindow,
   FeatureHooks& features_;
   std::function<std::optional<int>(const BoxRequest&)> boxHook_;
   std::function<std::optional<std::string>(const std::string&)> fileDialogHook_;
+  std::function<bool()> trayAvailable_;
 
   AppModel model_;
   std::unique_ptr<QtRunnerHost> host_;
@@ -307,6 +335,10 @@ class TfmMain : public QMainWindow,
   TabNameHint* tabHint_ = nullptr;
   CapturePreview* capturePreview_ = nullptr;
   QToolButton* SpeedButton3_ = nullptr;  // "F": shows and hides the capture preview
+  QToolButton* miLogWindow_ = nullptr;   // "log": shows and hides the log window
+  std::unique_ptr<LogController> log_;
+  ShellController* shell_ = nullptr;
+  std::unique_ptr<HelpController> help_;
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
   std::unique_ptr<SettingsBinding> binding_;
   std::unique_ptr<RunController> run_;

@@ -58,6 +58,10 @@ void TfmMain::BuildControls() {
   SpeedButton3_ = Named(new QToolButton(page), "SpeedButton3");
   SpeedButton3_->setText("F");
   runRow->addWidget(SpeedButton3_);
+  miLogWindow_ = Named(new QToolButton(page), "miLogWindow");
+  miLogWindow_->setText("log");
+  miLogWindow_->setToolTip("On\\off log window");
+  runRow->addWidget(miLogWindow_);
   runRow->addStretch();
   column->addLayout(runRow);
 
@@ -137,6 +141,7 @@ void TfmMain::BuildControls() {
 
   QObject::connect(SpeedButton3_, &QToolButton::clicked, this,
                    [this] { capturePreview_->setVisible(!capturePreview_->isVisible()); });
+  QObject::connect(miLogWindow_, &QToolButton::clicked, this, [this] { miLogWindowClick(); });
   QObject::connect(btStart_, &QToolButton::clicked, this, [this] { btStartClick(); });
   QObject::connect(sbPause_, &QToolButton::clicked, this, [this] { sbPauseClick(); });
   QObject::connect(bAdd_, &QPushButton::clicked, this, [this] { bAddClick(); });
@@ -205,6 +210,15 @@ void TfmMain::BuildMenus() {
                      close();
                    });
 
+  QMenu* options = menuBar()->addMenu("Настройки");
+  options->setObjectName("mmOptions");
+  QObject::connect(AddAction(options, "miOptions", "Настройки"), &QAction::triggered, this,
+                   [this] { miOptionsClick(); });
+  QObject::connect(AddAction(options, "miSaveOptions", "Сохранить настройки"), &QAction::triggered,
+                   this, [this] { miSaveOptionsClick(); });
+  QObject::connect(AddAction(options, "miLogFontSelect", "Выбрать шрифт лога"), &QAction::triggered,
+                   this, [this] { log_->ChooseFont(); });
+
   QMenu* run = menuBar()->addMenu("Запуск");
   run->setObjectName("miRun");
   QObject::connect(AddAction(run, "miStartStopCurrentScript", "Старт/стоп текущего скрипта"),
@@ -220,6 +234,14 @@ void TfmMain::BuildMenus() {
                                         model_.SetLanguage(stored, code);
                                       },
                                       [this] { ApplyLanguageTexts(); }});
+  QMenu* helpMenu = menuBar()->addMenu("Справка");
+  helpMenu->setObjectName("mmHelp");
+  QObject::connect(AddAction(helpMenu, "miScriptHelp", "Справка"), &QAction::triggered, this,
+                   [this] { miScriptHelpClick(); });
+  QObject::connect(AddAction(helpMenu, "miKestrixWiki", "Kestrix Wiki"), &QAction::triggered, this,
+                   [this] { miKestrixWikiClick(); });
+  QObject::connect(AddAction(helpMenu, "miAbout", "О программе..."), &QAction::triggered, this,
+                   [this] { miAboutClick(); });
 
   mnTab_ = new QMenu(this);
   mnTab_->setObjectName("mnTab");

@@ -83,8 +83,19 @@ void TfmMain::StepShowStarted(TScanThread& runner) {
   run_->ShowStarted(runner);
 }
 
-void TfmMain::StepWriteLogLine(TScanThread&, const std::string&, const std::string&) {
-  // The log window and the log file come with their own part of the window.
+void TfmMain::StepWriteLogLine(TScanThread& runner, const std::string& commandWord,
+                               const std::string& text) {
+  log_->WriteScriptLine(runner, commandWord, text);
+}
+
+void TfmMain::StepSaveLogPage(TScanThread& runner, LogPage page, const std::string& file) {
+  if (!log_->SavePage(runner, page, file)) {
+    log_->WriteSystemLine("Log: cannot save the page to " + file);
+  }
+}
+
+void TfmMain::StepShowLoggingCommands(TScanThread& runner, bool on) {
+  if (runner.ShownInEditor) ChangeShownSlot([on](ScriptSlot& s) { s.logCommands = on; });
 }
 
 void TfmMain::StepShowTabHint(TScanThread&, const std::string& text) {

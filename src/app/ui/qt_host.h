@@ -53,6 +53,13 @@ class InterfaceSteps {
   virtual void StepShowCapturePreview(const platform::Image& image) = 0;
   // pluginload, pluginreload, pluginunload; a window without plug-ins does nothing.
   virtual void StepPluginCommand(PluginCommand) {}
+  // The log window as scripts drive it; a window without a log does nothing.
+  virtual void StepClearLogPage(TScanThread&, LogPage) {}
+  virtual void StepClearAllLogPages() {}
+  virtual void StepSaveLogPage(TScanThread&, LogPage, const std::string&) {}
+  virtual void StepOpenLogWindow(const LogBounds&) {}
+  virtual void StepCloseLogWindow() {}
+  virtual void StepShowLoggingCommands(TScanThread&, bool) {}
 };
 
 class QtRunnerHost : public RunnerHost {
@@ -105,12 +112,24 @@ class QtRunnerHost : public RunnerHost {
   PromptAnswer RunPrompt(TScanThread& runner, const PromptRequest& request) override;
   void SoundPlayed(TScanThread&, const std::string&) override {}
   void FlashMainWindow(TScanThread&) override {}
-  void ShowLoggingCommands(TScanThread&, bool) override {}
-  void ClearLogPage(TScanThread&, LogPage) override {}
-  void ClearAllLogPages(TScanThread&) override {}
-  void SaveLogPage(TScanThread&, LogPage, const std::string&) override {}
-  void OpenLogWindow(TScanThread&, const LogBounds&) override {}
-  void CloseLogWindow(TScanThread&) override {}
+  void ShowLoggingCommands(TScanThread& r, bool on) override {
+    Run([&] { steps_.StepShowLoggingCommands(r, on); });
+  }
+  void ClearLogPage(TScanThread& r, LogPage page) override {
+    Run([&] { steps_.StepClearLogPage(r, page); });
+  }
+  void ClearAllLogPages(TScanThread&) override {
+    Run([&] { steps_.StepClearAllLogPages(); });
+  }
+  void SaveLogPage(TScanThread& r, LogPage page, const std::string& file) override {
+    Run([&] { steps_.StepSaveLogPage(r, page, file); });
+  }
+  void OpenLogWindow(TScanThread&, const LogBounds& bounds) override {
+    Run([&] { steps_.StepOpenLogWindow(bounds); });
+  }
+  void CloseLogWindow(TScanThread&) override {
+    Run([&] { steps_.StepCloseLogWindow(); });
+  }
   std::optional<std::vector<std::string>> ScriptTabCaptions(TScanThread&) override;
   void ShowLoadedScript(TScanThread& caller, int number, const std::string& path,
                         const std::vector<std::string>& lines) override {

@@ -53,6 +53,7 @@ void TfmMain::OnTabChanged(int index) {
   if (number == shownNumber_) return;
   if (shownNumber_ >= 0) LeaveTab(shownNumber_);
   ShowTab(number);
+  log_->FollowScript(number);
 }
 
 void TfmMain::LeaveTab(int number) {
@@ -150,6 +151,7 @@ bool TfmMain::AddTab(std::optional<int> number) {
   tScriptDesc_->addTab(caption);
   CreateRunner(*number);
   features_.ScriptTabAdded(*this, *number);
+  log_->AddPage(*number);
   SelectTab(tScript_->count() - 1);
   if (!scriptTemplate_.empty()) editor_->SetLines(scriptTemplate_);
   return true;
@@ -173,6 +175,7 @@ void TfmMain::RemoveTab(int index) {
   EndRunnerProcessingEvents(number);
   model_.ResetSlot(number, defaultLineDelay());
   features_.ScriptTabRemoved(*this, number);
+  log_->RemovePage(number);
   RepaintTabs();
 }
 
@@ -189,6 +192,7 @@ bool TfmMain::RenumberTab(int index, int number) {
   tScript_->setTabText(index, QString::number(number));
   UpdateDescription(index);
   features_.ScriptTabRenumbered(*this, old, number);
+  log_->RenumberPage(old, number);
   if (selected) {
     shownNumber_ = -1;
     ShowTab(number);
@@ -300,7 +304,7 @@ QString TfmMain::RunningCaption() const {
     const QString number = QString::number(NumberAt(i));
     caption += (runner->Paused ? "(" + number + ")" : number) + " ";
   }
-  return caption.isEmpty() ? QString(kWindowHint) : caption;
+  return caption.isEmpty() ? shell_->IdleCaption() : caption;
 }
 
 // One entry a running script: its number (in parentheses when paused), a blank and its

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/options_table.h"
 #include "app/settings_apply.h"
 #include "app/ui/language_menu.h"
 #include "app/ui/main_window.h"
@@ -58,6 +59,8 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   const KestrixSettings& k = settings_.kestrix;
   window.model().ApplySettings(settings_, window.mouseOptions());
   window.capturePreview().SetPlacement(k.findImagePos);
+  window.log().ApplyOptions(LogOptionsFromSettings(settings_));
+  window.shell().SetOptions(settings_);
   window.languageMenu().ChooseAtStart(k.language, UserLocaleName());
   if ((k.saveWinPosition & kRememberMainWindow) != 0 && k.top >= 0 && k.left >= 0) {
     window.move(k.left, k.top);
@@ -154,6 +157,7 @@ void IniSettingsHooks::SaveSettings(TfmMain& window) {
 }
 
 void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
+  CopyOptions(window.shell().options(), settings_);
   window.model().CollectSettings(window.mouseOptions(), settings_);
   KestrixSettings& k = settings_.kestrix;
   k.top = window.y();
@@ -162,6 +166,8 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.scriptWidth = window.width();
   k.fl = window.aboutShownVersion();
   k.findImagePos = window.capturePreview().Placement();
+  CollectLogOptions(window.log().options(), settings_);
+  k.logPos = window.log().PlacementText();
   settings_.script = ScriptListOf(window);
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();
