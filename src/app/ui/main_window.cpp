@@ -69,6 +69,7 @@ void TfmMain::FormCreate() {
   setWindowTitle(RandomCaption(5, 30));
   BuildControls();
   BuildMenus();
+  WireEditor();
   resize(233, 289);
   features_.BuildHotKeys(*this);
   // say and the macro bar type in this layout for the whole run.

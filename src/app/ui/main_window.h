@@ -27,6 +27,7 @@
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/run_controller.h"
+#include "app/ui/editor/script_code_editor.h"
 #include "app/ui/script_editor.h"
 #include "app/ui/script_file_controller.h"
 #include "app/ui/script_tab_bar.h"
@@ -143,6 +144,10 @@ class TfmMain : public QMainWindow,
   int SelectedNumber() const override;
   std::vector<int> TabNumbers() const;
   ScriptEditor& editor() { return *editor_; }
+  ScriptCodeEditor& codeEditor() { return *editor_; }
+  // The editor's looks from the settings, and back.
+  void ApplyEditorSettings(const Settings& settings);
+  void CollectEditorSettings(Settings& settings) const;
   QtRunnerHost& host() { return *host_; }
   // What the settings file sets beside the options above.
   MouseOptions& mouseOptions() { return services_.mouse; }
@@ -275,7 +280,8 @@ class TfmMain : public QMainWindow,
   std::array<bool, RunnerTable::kSlots> cachedRunning_{};
   std::vector<std::function<void()>> openBoxClosers_;
 
-  std::unique_ptr<ScriptEditor> editor_;
+  std::unique_ptr<ScriptCodeEditor> editor_;
+  void WireEditor();
   QToolButton* btStart_ = nullptr;
   QToolButton* sbPause_ = nullptr;
   QCheckBox* cbDebug_ = nullptr;

@@ -76,6 +76,7 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   if (k.scriptWidth > 0 && k.scriptHeight > 0) window.resize(k.scriptWidth, k.scriptHeight);
   window.setAboutShownVersion(k.fl);
   window.scriptTemplate() = settings_.scriptTemplate;
+  window.ApplyEditorSettings(settings_);
   RestoreTabs(window);
   if (window.PauseText().empty()) window.SetPauseText(settings_.script.scriptDelayDef);
 }
@@ -133,6 +134,7 @@ void IniSettingsHooks::WriteRecentFiles(TfmMain& window) {
 
 void IniSettingsHooks::WriteScriptList(TfmMain& window) {
   settings_.script = ScriptListOf(window);
+  window.CollectEditorSettings(settings_);
   kestrix::WriteScriptList(settings_.script, ShutdownFile(window));
 }
 
@@ -175,6 +177,7 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.fl = window.aboutShownVersion();
   k.findImagePos = window.capturePreview().Placement();
   settings_.script = ScriptListOf(window);
+  window.CollectEditorSettings(settings_);
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();
 }
