@@ -141,8 +141,12 @@ constexpr Row kRows[] = {
     {1, Kind::Item, "Random (<number>)"},
     {1, Kind::Item, "Prompt ([!caption]<line1> [line2] [line3] [line4] [line5] [(timeout)])"},
     {1, Kind::Item, "size (<var>)"},
-    {1, Kind::Item, "FindColor (<StartX StartY EndX EndY ShiftX ShiftY (RequiredColor) ResultArray> [type [count [deviation]]] [abs])"},
-    {1, Kind::Item, "FindImage (StartX StartY EndX EndY (filename) ResultArray [type|handle [accuracy [count [deviation]]]] [abs])"},
+    {1, Kind::Item,
+     "FindColor (<StartX StartY EndX EndY ShiftX ShiftY (RequiredColor) ResultArray> [type [count "
+     "[deviation]]] [abs])"},
+    {1, Kind::Item,
+     "FindImage (StartX StartY EndX EndY (filename) ResultArray [type|handle [accuracy [count "
+     "[deviation]]]] [abs])"},
     {1, Kind::Item, "color (#x #y [handle] [abs])"},
     {1, Kind::Item, "dayofweek (Year Month Day)"},
     {1, Kind::Item, "eval (some arguments)"},
@@ -264,10 +268,14 @@ constexpr Row kRows[] = {
     {1, Kind::Item, "macro_play [число] [скорость]"},
     {1, Kind::Item, "macro_send <list of keys>"},
     {0, Kind::Submenu, "Массивы"},
-    {1, Kind::Item, "load_array <%array> [#array_x] [#array_y] [#file_x] [#file_y] [#count_x] [#count_y] [$filename]"},
-    {1, Kind::Item, "save_array <%array> [#array_x] [#array_y] [#count_x] [#count_y] [$filename] [append]"},
+    {1, Kind::Item,
+     "load_array <%array> [#array_x] [#array_y] [#file_x] [#file_y] [#count_x] [#count_y] "
+     "[$filename]"},
+    {1, Kind::Item,
+     "save_array <%array> [#array_x] [#array_y] [#count_x] [#count_y] [$filename] [append]"},
     {1, Kind::Item, "init_arr %arr [(startRow [colCount [startCol]])] set of values"},
-    {1, Kind::Item, "set %result indexOf ( %arr [noabs] [case] [[startRow [EndRow]] count] (text) )"},
+    {1, Kind::Item,
+     "set %result indexOf ( %arr [noabs] [case] [[startRow [EndRow]] count] (text) )"},
     {0, Kind::Submenu, "Скрипты"},
     {1, Kind::Item, "start_script <number | filename> [wait]"},
     {1, Kind::Item, "stop_script [number | filename | all | allex]"},
@@ -403,7 +411,9 @@ std::vector<TemplateEntry> BuildTree() {
   return root;
 }
 
-char LowerLatin(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerLatin(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Removes every group from `open` to its matching `close`; the search for the next group
 // resumes where the removed one began.

@@ -10,47 +10,99 @@ namespace kestrix {
 namespace {
 
 constexpr std::array<const char*, kTokenAttributeCount> kNames = {
-    "Assembler", "Comment", "Preprocessor", "Identifier", "Reserved Word", "Number",
-    "Float", "Hexadecimal", "String", "Character", "Space", "Symbol",
-    "RW Time", "RW CharParam", "RW LastObject", "RW ColorAndCord", "RW Function",
-    "RW Macros", "RW Mouse", "RW Keyboard", "RW For", "RW If", "RW Sub", "RW Array",
-    "RW Script", "RW Proc", "RW Windows", "RW Memory", "RW Msg", "RW Wait", "RW Other",
-    "RW Get", "RW EndScript", "RW Plugin"};
+    "Assembler", "Comment",      "Preprocessor",  "Identifier",      "Reserved Word", "Number",
+    "Float",     "Hexadecimal",  "String",        "Character",       "Space",         "Symbol",
+    "RW Time",   "RW CharParam", "RW LastObject", "RW ColorAndCord", "RW Function",   "RW Macros",
+    "RW Mouse",  "RW Keyboard",  "RW For",        "RW If",           "RW Sub",        "RW Array",
+    "RW Script", "RW Proc",      "RW Windows",    "RW Memory",       "RW Msg",        "RW Wait",
+    "RW Other",  "RW Get",       "RW EndScript",  "RW Plugin"};
 
 const std::array<std::vector<std::string_view>, kKeywordGroupCount> kGroups = {{
-    {"day", "hour", "min", "month", "sec", "timer", "timer1", "timer2", "timer3", "timer4",
-     "year"},
-    {"armor", "arun", "chardir", "charposx", "charposy", "charposz", "coldresist",
-     "criminalactions", "damage", "damagemax", "dex", "enerresist", "fireresist", "followers",
-     "followersmax", "fontcolor", "gold", "hidden", "hits", "hitsmax", "int", "lastmsg", "luck",
-     "mana", "manamax", "name", "pathfinding", "poisresist", "psysresist", "shownames",
-     "skills", "spellname", "stam", "stammax", "str", "target", "transparency", "war", "wght",
-     "wghtmax"},
-    {"lastliftedid", "lastobjectid", "lastobjecttype", "lastskill", "lastspell",
-     "laststatictype", "lasttargetid", "lasttargetkind", "lasttargetx", "lasttargety",
-     "lasttargetz"},
-    {"claqua", "clblack", "clblue", "cldkgray", "clfuchsia", "clgray", "clgreen",
-     "clickoffsetx", "clickoffsety", "cllime", "clltgray", "clmaroon", "clnavy", "clolive",
-     "clpurple", "clred", "clsilver", "clteal", "clwhite", "clyellow", "colortoblue",
-     "colortogreen", "colortored", "colortorgb", "defcolor", "defx", "defxabs", "defy",
-     "defyabs", "delimiter", "desktopheight", "desktopwidth", "findoffsetx", "findoffsety",
-     "monitor", "monitorheight", "monitorwidth", "screenheight", "screenwidth"},
-    {"abs", "arccos", "arcsin", "arctan", "ceil", "chartohex", "chartohexf", "chr", "cos",
-     "dayofweek", "dec2hex", "degtorad", "div", "eval", "exp", "findcolor", "findimage",
-     "floor", "frac", "hex2dec", "is_real", "is_string", "lengthdir_x", "lengthdir_y", "ln",
-     "ltrim", "maxx", "mean", "minx", "mod", "ord", "pi", "point_direction", "point_distance",
-     "power", "prompt", "radtodeg", "random", "round", "rtrim", "sin", "size", "sqrt",
-     "string_count", "string_digits", "string_letters", "string_lower", "string_replace",
-     "string_upper", "tan", "trim", "trunc", "windowfromcursor", "windowfrompoint"},
+    {"day", "hour", "min", "month", "sec", "timer", "timer1", "timer2", "timer3", "timer4", "year"},
+    {"armor",        "arun",      "chardir",      "charposx",
+     "charposy",     "charposz",  "coldresist",   "criminalactions",
+     "damage",       "damagemax", "dex",          "enerresist",
+     "fireresist",   "followers", "followersmax", "fontcolor",
+     "gold",         "hidden",    "hits",         "hitsmax",
+     "int",          "lastmsg",   "luck",         "mana",
+     "manamax",      "name",      "pathfinding",  "poisresist",
+     "psysresist",   "shownames", "skills",       "spellname",
+     "stam",         "stammax",   "str",          "target",
+     "transparency", "war",       "wght",         "wghtmax"},
+    {"lastliftedid", "lastobjectid", "lastobjecttype", "lastskill", "lastspell", "laststatictype",
+     "lasttargetid", "lasttargetkind", "lasttargetx", "lasttargety", "lasttargetz"},
+    {"claqua",        "clblack",      "clblue",       "cldkgray",     "clfuchsia",  "clgray",
+     "clgreen",       "clickoffsetx", "clickoffsety", "cllime",       "clltgray",   "clmaroon",
+     "clnavy",        "clolive",      "clpurple",     "clred",        "clsilver",   "clteal",
+     "clwhite",       "clyellow",     "colortoblue",  "colortogreen", "colortored", "colortorgb",
+     "defcolor",      "defx",         "defxabs",      "defy",         "defyabs",    "delimiter",
+     "desktopheight", "desktopwidth", "findoffsetx",  "findoffsety",  "monitor",    "monitorheight",
+     "monitorwidth",  "screenheight", "screenwidth"},
+    {"abs",
+     "arccos",
+     "arcsin",
+     "arctan",
+     "ceil",
+     "chartohex",
+     "chartohexf",
+     "chr",
+     "cos",
+     "dayofweek",
+     "dec2hex",
+     "degtorad",
+     "div",
+     "eval",
+     "exp",
+     "findcolor",
+     "findimage",
+     "floor",
+     "frac",
+     "hex2dec",
+     "is_real",
+     "is_string",
+     "lengthdir_x",
+     "lengthdir_y",
+     "ln",
+     "ltrim",
+     "maxx",
+     "mean",
+     "minx",
+     "mod",
+     "ord",
+     "pi",
+     "point_direction",
+     "point_distance",
+     "power",
+     "prompt",
+     "radtodeg",
+     "random",
+     "round",
+     "rtrim",
+     "sin",
+     "size",
+     "sqrt",
+     "string_count",
+     "string_digits",
+     "string_letters",
+     "string_lower",
+     "string_replace",
+     "string_upper",
+     "tan",
+     "trim",
+     "trunc",
+     "windowfromcursor",
+     "windowfrompoint"},
     {"macro_load", "macro_play", "macro_send"},
-    {"double_kleft", "double_kmiddle", "double_kright", "double_left", "double_middle",
-     "double_pleft", "double_pmiddle", "double_pright", "double_right", "drag", "kleft",
-     "kleft_down", "kleft_up", "kmiddle", "kmiddle_down", "kmiddle_up", "kright", "kright_down",
-     "kright_up", "kwheel_down", "kwheel_up", "left", "left_down", "left_up", "middle",
-     "middle_down", "middle_up", "mouse_pos", "mousepos_x", "mousepos_y", "mouseposabs_x",
-     "mouseposabs_y", "move", "pleft", "pleft_down", "pleft_up", "pmiddle", "pmiddle_down",
-     "pmiddle_up", "pright", "pright_down", "pright_up", "pwheel_down", "pwheel_up", "right",
-     "right_down", "right_up", "wheel_down", "wheel_up"},
+    {"double_kleft",  "double_kmiddle", "double_kright", "double_left",  "double_middle",
+     "double_pleft",  "double_pmiddle", "double_pright", "double_right", "drag",
+     "kleft",         "kleft_down",     "kleft_up",      "kmiddle",      "kmiddle_down",
+     "kmiddle_up",    "kright",         "kright_down",   "kright_up",    "kwheel_down",
+     "kwheel_up",     "left",           "left_down",     "left_up",      "middle",
+     "middle_down",   "middle_up",      "mouse_pos",     "mousepos_x",   "mousepos_y",
+     "mouseposabs_x", "mouseposabs_y",  "move",          "pleft",        "pleft_down",
+     "pleft_up",      "pmiddle",        "pmiddle_down",  "pmiddle_up",   "pright",
+     "pright_down",   "pright_up",      "pwheel_down",   "pwheel_up",    "right",
+     "right_down",    "right_up",       "wheel_down",    "wheel_up"},
     {"getlayout", "post", "post_down", "post_up", "say", "send", "send217", "send217_down",
      "send217_up", "send_down", "send_up", "sendex", "sendex_down", "sendex_up", "setlayout"},
     {"break", "continue", "end_for", "end_repeat", "end_while", "for", "repeat", "while",
@@ -58,21 +110,36 @@ const std::array<std::vector<std::string_view>, kKeywordGroupCount> kGroups = {{
     {"case", "else", "end_if", "end_switch", "if", "if_not", "switch"},
     {"call", "end_proc", "gosub", "goto", "proc", "return"},
     {"init_arr", "load_array", "save_array"},
-    {"active_script", "current_script", "load_script", "pause_script", "priority",
-     "resume_script", "scripts", "start_script", "stop_script"},
-    {"dir", "dircreate", "dirremove", "errorlevel", "exec", "execandwait", "filecopy",
-     "filedelete", "fileexists", "filegetattr", "filegetdate", "filerename", "filesetattr",
-     "filesetdate", "terminate"},
+    {"active_script", "current_script", "load_script", "pause_script", "priority", "resume_script",
+     "scripts", "start_script", "stop_script"},
+    {"dir", "dircreate", "dirremove", "errorlevel", "exec", "execandwait", "filecopy", "filedelete",
+     "fileexists", "filegetattr", "filegetdate", "filerename", "filesetattr", "filesetdate",
+     "terminate"},
     {"findwindow", "getselectedtext", "getwindow", "getwindowtext", "setselectedtext",
-     "setwindowtext", "showwindow", "windowhandle", "windowpos", "workwindow",
-     "workwindowpid"},
+     "setwindowtext", "showwindow", "windowhandle", "windowpos", "workwindow", "workwindowpid"},
     {"absoluteaddress2relative", "arrayaddress", "moduleaddress", "readmem",
      "relativeaddress2absolute", "writemem"},
     {"alarm", "flash", "hint", "log", "logging", "msg"},
     {"emptylinedelay", "linedelay", "mouseclickdelay", "sendexdelay", "wait", "waitfortarget"},
-    {"EasyUO", "clipboard", "color", "copy", "delete", "exefilename", "homepath",
-     "hotkeypause", "hotkeystart", "indexof", "injection", "insert", "number", "posex",
-     "printscreen", "regexp", "showscriptprocessing", "showtimervar", "stopscrunknowncommand",
+    {"EasyUO",
+     "clipboard",
+     "color",
+     "copy",
+     "delete",
+     "exefilename",
+     "homepath",
+     "hotkeypause",
+     "hotkeystart",
+     "indexof",
+     "injection",
+     "insert",
+     "number",
+     "posex",
+     "printscreen",
+     "regexp",
+     "showscriptprocessing",
+     "showtimervar",
+     "stopscrunknowncommand",
      "word"},
     {"get", "set"},
     {"end_script", "exit"},
@@ -81,12 +148,24 @@ const std::array<std::vector<std::string_view>, kKeywordGroupCount> kGroups = {{
 
 constexpr size_t kFirstGroup = static_cast<size_t>(TokenAttribute::RwTime);
 
-char LowerLatin(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsLatin(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordChar(char c) { return IsLatin(c) || IsDigit(c) || c == '_'; }
-bool IsHexLetter(char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsVariableChar(char c) { return IsLatin(c) || IsDigit(c) || c == '.'; }
+char LowerLatin(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool IsLatin(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsWordChar(char c) {
+  return IsLatin(c) || IsDigit(c) || c == '_';
+}
+bool IsHexLetter(char c) {
+  return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsVariableChar(char c) {
+  return IsLatin(c) || IsDigit(c) || c == '.';
+}
 bool IsSpace(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u >= 1 && u <= 32 && u != 10 && u != 13;
@@ -136,12 +215,13 @@ class LineReader {
     if (state == LineState::Normal || line_.empty()) return state;
     if (state == LineState::BlockComment) {
       size_t closer = BlockCommentCloser(line_);
-      if (closer == std::string_view::npos) return Add(line_.size(), TokenAttribute::Comment), state;
+      if (closer == std::string_view::npos)
+        return Add(line_.size(), TokenAttribute::Comment), state;
       Add(closer + 2, TokenAttribute::Comment);
       return LineState::Normal;
     }
     return ReadBrace(state == LineState::BracePreprocessor ? TokenAttribute::Preprocessor
-                                                          : TokenAttribute::Comment);
+                                                           : TokenAttribute::Comment);
   }
 
   LineState ReadBrace(TokenAttribute attribute) {
@@ -212,9 +292,15 @@ class LineReader {
     if (IsLatin(c) || c == '_') return ReadWord(), LineState::Normal;
     if (IsDigit(c)) return Add(NumberEnd(), TokenAttribute::Number), LineState::Normal;
     switch (c) {
-      case '#': Add(RunEnd(pos_ + 1, IsVariableChar), TokenAttribute::Character); break;
-      case '$': Add(RunEnd(pos_ + 1, IsVariableChar), TokenAttribute::Hexadecimal); break;
-      case '\'': Add(StringEnd(), TokenAttribute::String); break;
+      case '#':
+        Add(RunEnd(pos_ + 1, IsVariableChar), TokenAttribute::Character);
+        break;
+      case '$':
+        Add(RunEnd(pos_ + 1, IsVariableChar), TokenAttribute::Hexadecimal);
+        break;
+      case '\'':
+        Add(StringEnd(), TokenAttribute::String);
+        break;
       case '{':
         return ReadBrace(At(pos_ + 1) == '$' ? TokenAttribute::Preprocessor
                                              : TokenAttribute::Comment);
@@ -232,11 +318,22 @@ class LineReader {
           Add(pos_ + 1, TokenAttribute::Symbol);
         }
         break;
-      case ':': case '>': ReadSymbol("="); break;
-      case '<': ReadSymbol("=>"); break;
-      case '.': ReadSymbol(").");  break;
-      case '@': ReadSymbol("@"); break;
-      default: Add(pos_ + 1, TokenAttribute::Symbol); break;
+      case ':':
+      case '>':
+        ReadSymbol("=");
+        break;
+      case '<':
+        ReadSymbol("=>");
+        break;
+      case '.':
+        ReadSymbol(").");
+        break;
+      case '@':
+        ReadSymbol("@");
+        break;
+      default:
+        Add(pos_ + 1, TokenAttribute::Symbol);
+        break;
     }
     return LineState::Normal;
   }
@@ -255,12 +352,20 @@ const char* AttributeName(TokenAttribute attribute) {
 AttributeLook BuiltInLook(TokenAttribute attribute) {
   using A = TokenAttribute;
   switch (attribute) {
-    case A::Comment: return {kWindowColour, kNavy, kItalic};
-    case A::Preprocessor: return {kWindowColour, kGreen, kItalic};
-    case A::ReservedWord: return {kWindowColour, kBlack, kBold};
-    case A::Number: case A::Float: case A::Hexadecimal: case A::String: case A::Character:
+    case A::Comment:
+      return {kWindowColour, kNavy, kItalic};
+    case A::Preprocessor:
+      return {kWindowColour, kGreen, kItalic};
+    case A::ReservedWord:
+      return {kWindowColour, kBlack, kBold};
+    case A::Number:
+    case A::Float:
+    case A::Hexadecimal:
+    case A::String:
+    case A::Character:
       return {kWindowColour, kNavy, 0};
-    default: break;
+    default:
+      break;
   }
   if (static_cast<size_t>(attribute) >= kFirstGroup) return {kWindowColour, kBlack, kBold};
   return {};
@@ -297,7 +402,9 @@ std::optional<TokenAttribute> KeywordGroup(std::string_view word) {
   return found->second;
 }
 
-const std::vector<std::string_view>& KeywordGroupWords(size_t group) { return kGroups.at(group); }
+const std::vector<std::string_view>& KeywordGroupWords(size_t group) {
+  return kGroups.at(group);
+}
 
 LineState TokenizeLine(std::string_view line, LineState state, std::vector<Token>& tokens) {
   return LineReader(line, tokens).Read(state);

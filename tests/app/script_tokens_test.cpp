@@ -22,8 +22,8 @@ std::string Describe(const std::string& line, LineState& state) {
     EXPECT_EQ(token.start, covered) << "tokens leave a gap in: " << line;
     covered = token.start + token.length;
     if (!out.empty()) out += "|";
-    out += line.substr(static_cast<size_t>(token.start), static_cast<size_t>(token.length)) +
-           ":" + AttributeName(token.attribute);
+    out += line.substr(static_cast<size_t>(token.start), static_cast<size_t>(token.length)) + ":" +
+           AttributeName(token.attribute);
   }
   EXPECT_EQ(covered, static_cast<int>(line.size())) << "tokens do not cover: " << line;
   return out;
@@ -88,10 +88,8 @@ TEST(ScriptTokens, TheScannerAndTheEditorAgreeOnBlockComments) {
     int closing;  // the line that ends the comment opened at line 0, -1 for none
   };
   const std::vector<Case> cases = {
-      {{"(*", "a", "*)"}, 2},
-      {{" \t(* x *)", "a", "  *) rest"}, 2},
-      {{"(* a", "b *)", "*)"}, -1},
-      {{"(*", "a"}, -1},
+      {{"(*", "a", "*)"}, 2},       {{" \t(* x *)", "a", "  *) rest"}, 2},
+      {{"(* a", "b *)", "*)"}, -1}, {{"(*", "a"}, -1},
       {{"set (*", "*)"}, -1},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,7 @@
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/run_controller.h"
+#include "app/ui/editor/plugin_sample_window.h"
 #include "app/ui/editor/script_code_editor.h"
 #include "app/ui/script_editor.h"
 #include "app/ui/script_file_controller.h"
@@ -148,6 +149,8 @@ class TfmMain : public QMainWindow,
   // The editor's looks from the settings, and back.
   void ApplyEditorSettings(const Settings& settings);
   void CollectEditorSettings(Settings& settings) const;
+  // Shows or hides the sample plug-in window, made at its first use.
+  void miPluginSampleClick();
   QtRunnerHost& host() { return *host_; }
   // What the settings file sets beside the options above.
   MouseOptions& mouseOptions() { return services_.mouse; }
@@ -282,6 +285,7 @@ class TfmMain : public QMainWindow,
 
   std::unique_ptr<ScriptCodeEditor> editor_;
   void WireEditor();
+  PluginSampleWindow* pluginSample_ = nullptr;
   QToolButton* btStart_ = nullptr;
   QToolButton* sbPause_ = nullptr;
   QCheckBox* cbDebug_ = nullptr;

@@ -32,6 +32,20 @@ void TfmMain::WireEditor() {
   add("miFormat", "Форматировать (beta)", [this] { editor_->Format(); });
   add("N10", "Убрать форматирование", [this] { editor_->RemoveFormatting(); });
   add("miScriptFontSelect", "Шрифт редактора...", [this] { editor_->ChooseFont(); });
+
+  QMenu* help = menuBar()->findChild<QMenu*>("miHelp");
+  if (!help) {
+    help = menuBar()->addMenu("Помощь");
+    help->setObjectName("miHelp");
+  }
+  QAction* sample = help->addAction(QString::fromUtf8("Пример плагина"));
+  sample->setObjectName("miPluginSample");
+  QObject::connect(sample, &QAction::triggered, this, [this] { miPluginSampleClick(); });
+}
+
+void TfmMain::miPluginSampleClick() {
+  if (!pluginSample_) pluginSample_ = new PluginSampleWindow(this);
+  pluginSample_->Toggle();
 }
 
 void TfmMain::ApplyEditorSettings(const Settings& settings) {

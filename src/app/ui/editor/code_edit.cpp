@@ -159,11 +159,15 @@ void CodeEdit::keyPressEvent(QKeyEvent* event) {
 void CodeEdit::keyReleaseEvent(QKeyEvent* event) {
   QPlainTextEdit::keyReleaseEvent(event);
   switch (event->key()) {
-    case Qt::Key_Backspace: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_PageUp:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_PageUp:
     case Qt::Key_PageDown:
       ShowCaretLine(textCursor().blockNumber());
       break;
-    default: break;
+    default:
+      break;
   }
   if (onKeyReleased) onKeyReleased();
 }

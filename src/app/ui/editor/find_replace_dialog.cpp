@@ -66,12 +66,16 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
   layout->addLayout(buttons);
 }
 
-void FindReplaceDialog::SetFindText(const QString& text) { find_->setText(text); }
+void FindReplaceDialog::SetFindText(const QString& text) {
+  find_->setText(text);
+}
 void FindReplaceDialog::SetDown(bool down) {
   down_->setChecked(down);
   if (!down) findChild<QRadioButton*>("up")->setChecked(true);
 }
-void FindReplaceDialog::SetMatchCase(bool matchCase) { matchCase_->setChecked(matchCase); }
+void FindReplaceDialog::SetMatchCase(bool matchCase) {
+  matchCase_->setChecked(matchCase);
+}
 
 FindRequest FindReplaceDialog::Request(FindAction action) const {
   return {find_->text(), replace_ ? replace_->text() : QString(), matchCase_->isChecked(),

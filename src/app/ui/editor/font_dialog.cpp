@@ -13,8 +13,7 @@ bool ChooseFont(QWidget* parent, const QFont& current,
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
     QPushButton* button = box->addButton(QDialogButtonBox::Apply);
-    QObject::connect(button, &QPushButton::clicked, &dialog,
-                     [&] { apply(dialog.currentFont()); });
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&] { apply(dialog.currentFont()); });
   }
   if (dialog.exec() != QDialog::Accepted) return false;
   apply(dialog.selectedFont());

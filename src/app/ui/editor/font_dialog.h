@@ -10,6 +10,7 @@ namespace kestrix::ui {
 
 // Opens the dialog on `current` and blocks until it closes; `apply` receives the font on
 // Apply and on OK. True when the dialog ended with OK.
-bool ChooseFont(QWidget* parent, const QFont& current, const std::function<void(const QFont&)>& apply);
+bool ChooseFont(QWidget* parent, const QFont& current,
+                const std::function<void(const QFont&)>& apply);
 
 }  // namespace kestrix::ui

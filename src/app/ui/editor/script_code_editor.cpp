@@ -14,9 +14,13 @@ namespace kestrix::ui {
 
 namespace {
 
-bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+bool IsWordChar(QChar c) {
+  return c.isLetterOrNumber() || c == '_';
+}
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.c_str()); }
+QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.c_str());
+}
 
 void AddTemplates(QMenu* menu, const std::vector<TemplateEntry>& entries,
                   const std::function<void(const std::string&)>& choose,
@@ -47,8 +51,7 @@ ScriptCodeEditor::ScriptCodeEditor(QWidget* parent)
       highlighter_(new ScriptHighlighter(edit_->document())),
       menu_(new QMenu(edit_)),
       findDialog_(std::make_unique<FindReplaceDialog>(FindReplaceDialog::Mode::Find, edit_)),
-      replaceDialog_(
-          std::make_unique<FindReplaceDialog>(FindReplaceDialog::Mode::Replace, edit_)) {
+      replaceDialog_(std::make_unique<FindReplaceDialog>(FindReplaceDialog::Mode::Replace, edit_)) {
   QFont font("Courier New");
   font.setStyleHint(QFont::Monospace);
   font.setPointSize(9);
@@ -100,8 +103,12 @@ void ScriptCodeEditor::SetLines(const std::vector<std::string>& lines) {
   replacing_ = false;
 }
 
-int ScriptCodeEditor::CaretLine() const { return edit_->textCursor().blockNumber(); }
-int ScriptCodeEditor::CaretColumn() const { return edit_->textCursor().positionInBlock(); }
+int ScriptCodeEditor::CaretLine() const {
+  return edit_->textCursor().blockNumber();
+}
+int ScriptCodeEditor::CaretColumn() const {
+  return edit_->textCursor().positionInBlock();
+}
 
 void ScriptCodeEditor::SetCaret(int column, int line) {
   QTextBlock block = edit_->document()->findBlockByNumber(line);
@@ -116,8 +123,12 @@ void ScriptCodeEditor::MarkLine(int line) {
   edit_->ensureCursorVisible();
 }
 
-bool ScriptCodeEditor::Modified() const { return edit_->document()->isModified(); }
-void ScriptCodeEditor::SetModified(bool modified) { edit_->document()->setModified(modified); }
+bool ScriptCodeEditor::Modified() const {
+  return edit_->document()->isModified();
+}
+void ScriptCodeEditor::SetModified(bool modified) {
+  edit_->document()->setModified(modified);
+}
 
 void ScriptCodeEditor::SetEditable(bool enabled, bool readOnly) {
   edit_->setEnabled(enabled);
@@ -139,7 +150,9 @@ void ScriptCodeEditor::ReplaceRange(int start, int end, const QString& text) {
   edit_->setTextCursor(cursor);
 }
 
-void ScriptCodeEditor::SetTabSize(int blanks) { edit_->SetTabWidth(blanks); }
+void ScriptCodeEditor::SetTabSize(int blanks) {
+  edit_->SetTabWidth(blanks);
+}
 
 void ScriptCodeEditor::BuildMenu() {
   menu_->setObjectName("mnCom");
@@ -169,8 +182,8 @@ void ScriptCodeEditor::FillPluginMenu(QMenu* menu) {
     QMenu* submenu = menu->addMenu(FromCp1251(plugin->name));
     for (const std::string& function : plugin->functions) {
       const QString inserted = FromCp1251(plugin->name + "." + function + " ()");
-      QObject::connect(submenu->addAction(FromCp1251(function + " ()")), &QAction::triggered,
-                       edit_, [this, inserted] {
+      QObject::connect(submenu->addAction(FromCp1251(function + " ()")), &QAction::triggered, edit_,
+                       [this, inserted] {
                          if (!edit_->isReadOnly()) edit_->textCursor().insertText(inserted);
                        });
     }
@@ -224,8 +237,7 @@ void ScriptCodeEditor::Format() {
   std::vector<std::string> lines = Lines();
   if (lines.empty()) return;
   const int indent = selection ? LeadingBlanks(lines[static_cast<size_t>(first)]) : 0;
-  const std::vector<int> suspicious =
-      FormatLines(lines, {first, last}, indent, edit_->TabWidth());
+  const std::vector<int> suspicious = FormatLines(lines, {first, last}, indent, edit_->TabWidth());
   ReplaceLines(first, last, lines);
   for (int line : suspicious) Report(FromCp1251(SuspiciousIndentMessage(line)));
 }
@@ -260,7 +272,9 @@ QString ScriptCodeEditor::CommandHint() const {
   return {};
 }
 
-void ScriptCodeEditor::OpenFind(FindReplaceDialog& dialog) { dialog.Open(); }
+void ScriptCodeEditor::OpenFind(FindReplaceDialog& dialog) {
+  dialog.Open();
+}
 
 void ScriptCodeEditor::ChooseFont() {
   kestrix::ui::ChooseFont(edit_->window(), edit_->font(), [this](const QFont& font) {
