@@ -125,7 +125,10 @@ TEST_F(ScriptEditorTest, TheCommandMenuInsertsItsTemplates) {
 TEST_F(ScriptEditorTest, TheLoadedPluginsAreListedWithTheirFunctions) {
   SetUpEditor({""});
   Editor().loadedPlugins = [] {
-    return std::vector<plugins::PluginInfo>{{"tools.dll", "tools", {"Hello", "Bye"}}};
+    // registered from the last declared to the first
+    return std::vector<plugins::PluginInfo>{{"tools.dll", "tools", {"Bye", "Hello"}},
+                                            {"more.dll", "more", {"Go"}},
+                                            {"tools.x.dll", "tools", {"Extra"}}};
   };
   auto* plugins = Editor().commandMenu().findChild<QMenu*>("miPlugins");
   ASSERT_NE(plugins, nullptr);
@@ -135,6 +138,11 @@ TEST_F(ScriptEditorTest, TheLoadedPluginsAreListedWithTheirFunctions) {
   auto* submenu = qobject_cast<QMenu*>(hello->parent());
   ASSERT_NE(submenu, nullptr);
   EXPECT_EQ(submenu->title(), "tools");
+  QStringList tops, items;
+  for (QAction* action : plugins->actions()) tops << action->text();
+  for (QAction* action : submenu->actions()) items << action->text();
+  EXPECT_EQ(tops, (QStringList{"more", "tools"})) << "the later one on top, one a name";
+  EXPECT_EQ(items, (QStringList{"Extra ()", "Hello ()", "Bye ()"}));
   hello->trigger();
   EXPECT_EQ(Lines(), (std::vector<std::string>{"tools.Hello ()"}));
 }

@@ -173,19 +173,29 @@ void ScriptCodeEditor::BuildMenu() {
       [this](QMenu* plugins) { FillPluginMenu(plugins); });
 }
 
-// One submenu a loaded plug-in, the last loaded on top, with one item a function.
+// As the plug-ins were loaded: each one's submenu, found by its name or put on top, gets
+// each function put on top as it was registered (last declared first), so the functions
+// read in their declared order.
 void ScriptCodeEditor::FillPluginMenu(QMenu* menu) {
   menu->clear();
   if (!loadedPlugins) return;
-  const std::vector<plugins::PluginInfo> loaded = loadedPlugins();
-  for (auto plugin = loaded.rbegin(); plugin != loaded.rend(); ++plugin) {
-    QMenu* submenu = menu->addMenu(FromCp1251(plugin->name));
-    for (const std::string& function : plugin->functions) {
-      const QString inserted = FromCp1251(plugin->name + "." + function + " ()");
-      QObject::connect(submenu->addAction(FromCp1251(function + " ()")), &QAction::triggered, edit_,
-                       [this, inserted] {
-                         if (!edit_->isReadOnly()) edit_->textCursor().insertText(inserted);
-                       });
+  for (const plugins::PluginInfo& plugin : loadedPlugins()) {
+    const QString name = FromCp1251(plugin.name);
+    QMenu* submenu = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->menu() && action->text() == name) submenu = action->menu();
+    }
+    if (!submenu) {
+      submenu = new QMenu(name, menu);
+      menu->insertMenu(menu->actions().value(0), submenu);
+    }
+    for (const std::string& function : plugin.functions) {
+      const QString inserted = FromCp1251(plugin.name + "." + function + " ()");
+      auto* item = new QAction(FromCp1251(function + " ()"), submenu);
+      QObject::connect(item, &QAction::triggered, edit_, [this, inserted] {
+        if (!edit_->isReadOnly()) edit_->textCursor().insertText(inserted);
+      });
+      submenu->insertAction(submenu->actions().value(0), item);
     }
   }
 }
