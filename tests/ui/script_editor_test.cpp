@@ -104,6 +104,23 @@ TEST_F(ScriptEditorTest, KeysIndentBreakLinesAndOpenTheDialogs) {
   EXPECT_TRUE(Editor().findDialog().isVisible());
 }
 
+TEST_F(ScriptEditorTest, TheMainMenuKeepsCtrlAAndCtrlB) {
+  SetUpEditor({"abc"});
+  int triggered = 0;
+  for (const char* keys : {"Ctrl+A", "Ctrl+B"}) {
+    auto* action = new QAction(window.get());
+    action->setShortcut(QKeySequence(keys));
+    window->addAction(action);
+    QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+  }
+  QApplication::setActiveWindow(window.get());
+  Editor().edit().setFocus();
+  QTest::keyClick(&Editor().edit(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&Editor().edit(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(triggered, 2);
+  EXPECT_FALSE(Editor().edit().textCursor().hasSelection());
+}
+
 TEST_F(ScriptEditorTest, TheCommandMenuInsertsItsTemplates) {
   SetUpEditor({"a"});
   struct Case {

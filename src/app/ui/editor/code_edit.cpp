@@ -130,6 +130,19 @@ void CodeEdit::BreakLine() {
   setTextCursor(cursor);
 }
 
+// Ctrl+A and Ctrl+B belong to the main menu (the work window's selection): the editor does
+// not claim them before the menu's shortcuts, and still selects all when no menu has them.
+bool CodeEdit::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (OnlyControl(key, Qt::Key_A) || OnlyControl(key, Qt::Key_B)) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QPlainTextEdit::event(event);
+}
+
 void CodeEdit::keyPressEvent(QKeyEvent* event) {
   const QTextCursor cursor = textCursor();
   if (event->key() == Qt::Key_Up) {

@@ -26,6 +26,7 @@ class CodeEdit : public QPlainTextEdit {
   std::function<void()> onKeyReleased;
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
