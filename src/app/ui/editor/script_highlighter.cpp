@@ -2,8 +2,6 @@
 
 #include <QPalette>
 
-#include "app/ui/text_convert.h"
-
 namespace kestrix::ui {
 
 namespace {
@@ -26,6 +24,16 @@ QTextCharFormat FormatOf(const AttributeLook& look) {
   return format;
 }
 
+// The tokenizer tells only ASCII characters apart; every other one is a symbol, so each
+// becomes one byte above 127, which keeps the positions those of the QString.
+void Narrow(const QString& text, std::string& narrow) {
+  narrow.resize(static_cast<size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    narrow[static_cast<size_t>(i)] = c < 0x80 ? static_cast<char>(c) : '\x80';
+  }
+}
+
 }  // namespace
 
 ScriptHighlighter::ScriptHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
@@ -44,7 +52,8 @@ void ScriptHighlighter::highlightBlock(const QString& text) {
   const int previous = previousBlockState();
   const auto state = previous < 0 ? LineState::Normal : static_cast<LineState>(previous);
   tokens_.clear();
-  const LineState next = TokenizeLine(ToCp1251(text), state, tokens_);
+  Narrow(text, narrow_);
+  const LineState next = TokenizeLine(narrow_, state, tokens_);
   for (const Token& token : tokens_) setFormat(token.start, token.length, Format(token.attribute));
   setCurrentBlockState(static_cast<int>(next));
 }

@@ -25,6 +25,7 @@ class ScriptHighlighter : public QSyntaxHighlighter {
   HighlighterLooks looks_;
   std::array<QTextCharFormat, kTokenAttributeCount> formats_;
   std::vector<Token> tokens_;
+  std::string narrow_;
 };
 
 }  // namespace kestrix::ui
