@@ -37,11 +37,15 @@ bool OpensBlockComment(std::string_view line) {
   return pos != std::string_view::npos && OnlyBlanksBefore(line, pos);
 }
 
+size_t BlockCommentCloser(std::string_view line) {
+  size_t pos = line.find("*)");
+  return pos != std::string_view::npos && OnlyBlanksBefore(line, pos) ? pos : std::string_view::npos;
+}
+
 int FindBlockCommentEnd(const std::vector<std::string>& lines, int open) {
   for (size_t i = static_cast<size_t>(open) + 1; i < lines.size(); ++i) {
-    size_t pos = lines[i].find("*)");
-    if (pos == std::string::npos) continue;
-    return OnlyBlanksBefore(lines[i], pos) ? static_cast<int>(i) : -1;
+    if (lines[i].find("*)") == std::string::npos) continue;
+    return BlockCommentCloser(lines[i]) != std::string_view::npos ? static_cast<int>(i) : -1;
   }
   return -1;
 }

@@ -17,6 +17,12 @@ void TrimTrailingBlanks(std::string& line);
 // occurrence; "(*" after other text opens nothing.
 bool OpensBlockComment(std::string_view line);
 
+// The rule for a later line of an open block comment, shared by the runner's skipping and
+// the editor's colouring: the position of its first "*)" when only blanks stand before it,
+// which closes the comment; npos when the line holds no "*)" or the first one follows
+// other text.
+size_t BlockCommentCloser(std::string_view line);
+
 // The line that closes the block comment opened at line `open`: the first later line
 // that holds "*)", provided only blanks stand before it. -1 when no later line holds
 // "*)", or the first that does has other text before it; the opening line is then run

@@ -3,6 +3,7 @@
 // closing the window releases them.
 #include <filesystem>
 
+#include "app/ui/editor/plugin_sample_window.h"
 #include "app/ui/plugin_hooks.h"
 #include "ui_fixture.h"
 
@@ -36,6 +37,50 @@ TEST_F(PluginWiringTest, LoadedAtStartServedAsStepsReleasedAtClose) {
 
   window->close();
   EXPECT_TRUE(services.plugins.Loaded().empty());
+}
+
+// The sample window's sources are plug-ins that work: each is loaded as tools and called,
+// and the editor's menu lists its functions.
+TEST_F(PluginWiringTest, TheSamplePluginsLoadAndAnswer) {
+  for (const char* sample : {KESTRIX_SAMPLE_PLUGIN_C, KESTRIX_SAMPLE_PLUGIN_CPP}) {
+    const std::filesystem::path plugins = std::filesystem::path(Folder()) / "Plugins";
+    std::filesystem::remove_all(plugins);
+    std::filesystem::create_directories(plugins);
+    std::filesystem::copy_file(sample, plugins / "tools.so");
+    PluginHooks hooks;
+    Open({}, nullptr, &hooks);
+    ASSERT_EQ(services.plugins.Loaded().size(), 1u) << sample;
+    window->editor().SetLines({"msg tools.hello (world)", "msg tools.length (abcd)", "end_script"});
+    boxes.clear();
+    Start()->click();
+    ASSERT_TRUE(Eventually([&] { return boxes.size() >= 2; })) << sample;
+    EXPECT_EQ(boxes[0].text, "Hello, world!") << sample;
+    EXPECT_EQ(boxes[1].text, "4") << sample;
+    ASSERT_TRUE(SitsIn(0, SuspendPoint::Idle));
+    auto* menu = window->codeEditor().commandMenu().findChild<QMenu*>("miPlugins");
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "tools");
+    window->close();
+  }
+}
+
+TEST_F(PluginWiringTest, TheSampleWindowShowsBothSourcesAndToggles) {
+  Open();
+  window->miPluginSampleClick();
+  auto* sample = window->findChild<PluginSampleWindow*>("fmPluginSample");
+  ASSERT_NE(sample, nullptr);
+  EXPECT_TRUE(sample->isVisible());
+  EXPECT_EQ(sample->size(), QSize(452, 584));
+  EXPECT_TRUE(PluginSampleText("C").contains("InitPlugin"));
+  EXPECT_TRUE(PluginSampleText("C++").contains("plugins/plugin_abi.h"));
+  QTest::keyClick(sample, Qt::Key_Escape);
+  EXPECT_FALSE(sample->isVisible());
+  window->miPluginSampleClick();
+  EXPECT_TRUE(sample->isVisible());
+  window->miPluginSampleClick();
+  EXPECT_FALSE(sample->isVisible());
 }
 
 }  // namespace

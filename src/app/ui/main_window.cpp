@@ -85,6 +85,7 @@ void TfmMain::FormCreate() {
   });
   BuildControls();
   BuildMenus();
+  WireEditor();
   resize(233, 289);
   features_.BuildHotKeys(*this);
   // say and the macro bar type in this layout for the whole run.

@@ -25,6 +25,8 @@
 #include "app/runner_services.h"
 #include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
+#include "app/ui/editor/plugin_sample_window.h"
+#include "app/ui/editor/script_code_editor.h"
 #include "app/ui/help/help_controller.h"
 #include "app/ui/log/log_controller.h"
 #include "app/ui/qt_host.h"
@@ -150,6 +152,12 @@ class TfmMain : public QMainWindow,
   int SelectedNumber() const override;
   std::vector<int> TabNumbers() const;
   ScriptEditor& editor() { return *editor_; }
+  ScriptCodeEditor& codeEditor() { return *editor_; }
+  // The editor's looks from the settings, and back.
+  void ApplyEditorSettings(const Settings& settings);
+  void CollectEditorSettings(Settings& settings) const;
+  // Shows or hides the sample plug-in window, made at its first use.
+  void miPluginSampleClick();
   QtRunnerHost& host() { return *host_; }
   // What the settings file sets beside the options above.
   MouseOptions& mouseOptions() { return services_.mouse; }
@@ -308,7 +316,9 @@ class TfmMain : public QMainWindow,
   std::array<bool, RunnerTable::kSlots> cachedRunning_{};
   std::vector<std::function<void()>> openBoxClosers_;
 
-  std::unique_ptr<ScriptEditor> editor_;
+  std::unique_ptr<ScriptCodeEditor> editor_;
+  void WireEditor();
+  PluginSampleWindow* pluginSample_ = nullptr;
   QToolButton* btStart_ = nullptr;
   QToolButton* sbPause_ = nullptr;
   QCheckBox* cbDebug_ = nullptr;

@@ -72,7 +72,7 @@ void TfmMain::BuildControls() {
   gScript_->setValue(0);
   column->addWidget(gScript_);
 
-  editor_ = std::make_unique<PlainScriptEditor>(page);
+  editor_ = std::make_unique<ScriptCodeEditor>(page);
   editor_->OnChange([this] { mmScriptOnChange(); });
   column->addWidget(editor_->widget(), 1);
 

@@ -1,8 +1,7 @@
 #pragma once
 // The script editor shared by all tabs, as the main window uses it. Lines are 1251 text.
-// The plain editor here stands in until the highlighting editor implements the same
-// interface.
-#include <QPlainTextEdit>
+// The code editor (editor/script_code_editor.h) implements it.
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,32 +33,6 @@ class ScriptEditor {
   virtual bool IsReadOnly() const = 0;
   // Called after each change by the user.
   virtual void OnChange(std::function<void()> handler) = 0;
-};
-
-class PlainScriptEditor : public ScriptEditor {
- public:
-  explicit PlainScriptEditor(QWidget* parent);
-  QWidget* widget() override { return edit_; }
-  std::vector<std::string> Lines() const override;
-  void SetLines(const std::vector<std::string>& lines) override;
-  void Clear() override { SetLines({}); }
-  int CaretLine() const override;
-  int CaretColumn() const override;
-  void SetCaret(int column, int line) override;
-  void MarkLine(int line) override;
-  bool Modified() const override;
-  void SetModified(bool modified) override;
-  uint64_t ChangeCount() const override { return changes_; }
-  void SetEditable(bool enabled, bool readOnly) override;
-  bool IsEditorEnabled() const override { return edit_->isEnabled(); }
-  bool IsReadOnly() const override { return edit_->isReadOnly(); }
-  void OnChange(std::function<void()> handler) override { onChange_ = std::move(handler); }
-
- private:
-  QPlainTextEdit* edit_;
-  uint64_t changes_ = 0;
-  bool replacing_ = false;
-  std::function<void()> onChange_;
 };
 
 }  // namespace kestrix::ui

@@ -68,6 +68,7 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   if (k.scriptWidth > 0 && k.scriptHeight > 0) window.resize(k.scriptWidth, k.scriptHeight);
   window.setAboutShownVersion(k.fl);
   window.scriptTemplate() = settings_.scriptTemplate;
+  window.ApplyEditorSettings(settings_);
   RestoreTabs(window);
   if (window.PauseText().empty()) window.SetPauseText(settings_.script.scriptDelayDef);
 }
@@ -125,6 +126,7 @@ void IniSettingsHooks::WriteRecentFiles(TfmMain& window) {
 
 void IniSettingsHooks::WriteScriptList(TfmMain& window) {
   settings_.script = ScriptListOf(window);
+  window.CollectEditorSettings(settings_);
   kestrix::WriteScriptList(settings_.script, ShutdownFile(window));
 }
 
@@ -169,6 +171,7 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   CollectLogOptions(window.log().options(), settings_);
   k.logPos = window.log().PlacementText();
   settings_.script = ScriptListOf(window);
+  window.CollectEditorSettings(settings_);
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();
 }

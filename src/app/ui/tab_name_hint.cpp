@@ -70,6 +70,13 @@ void TabNameHint::Close() {
   window_->hide();
 }
 
+void TabNameHint::ShowText(const QString& text) {
+  lastTab_ = -1;
+  Close();
+  mouseInside_ = true;
+  Show(text);
+}
+
 // 8 pixels below the row, at its left edge, as large as the text plus 6 by 2 pixels.
 void TabNameHint::Show(const QString& text) {
   window_->setText(text);

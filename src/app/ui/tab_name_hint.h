@@ -24,6 +24,9 @@ class TabNameHint : public QObject {
   void MouseLeft();
   void Tick();  // tHintTimerTimer
   void Close();
+  // A command's template from the editor, shown in the same window for the same time,
+  // counted as if the mouse were over the row.
+  void ShowText(const QString& text);
   QLabel* window() const { return window_; }
 
  protected:
