@@ -32,7 +32,7 @@ QString Resource(const char* name) {
 
 }  // namespace
 
-bool DocumentFinder::FindNext(QTextEdit& view, const FindRequest& request) {
+bool DocumentFinder::FindNext(QTextEdit& view, const FindQuery& request) {
   QTextDocument::FindFlags flags;
   if (request.caseSensitive) flags |= QTextDocument::FindCaseSensitively;
   if (!request.down) flags |= QTextDocument::FindBackward;
@@ -117,7 +117,7 @@ void HelpWindow::SetOnTaskbar(bool onTaskbar) {
 
 void HelpWindow::bFindNextClick() {
   finder_.FindNext(
-      *view_, FindRequest{eFindText_->text(), cbCaseSens_->isChecked(), rbFindDown_->isChecked()});
+      *view_, FindQuery{eFindText_->text(), cbCaseSens_->isChecked(), rbFindDown_->isChecked()});
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event) {

@@ -7,7 +7,7 @@
 
 namespace kestrix::ui {
 
-struct FindRequest {
+struct FindQuery {
   QString text;
   bool caseSensitive = false;
   bool down = true;
@@ -18,13 +18,13 @@ class TextFinder {
   virtual ~TextFinder() = default;
   // Selects the next occurrence from the caret on; nothing found: beeps, leaves nothing
   // selected and returns false.
-  virtual bool FindNext(QTextEdit& view, const FindRequest& request) = 0;
+  virtual bool FindNext(QTextEdit& view, const FindQuery& request) = 0;
 };
 
 // The finder of the text's own document.
 class DocumentFinder : public TextFinder {
  public:
-  bool FindNext(QTextEdit& view, const FindRequest& request) override;
+  bool FindNext(QTextEdit& view, const FindQuery& request) override;
 };
 
 }  // namespace kestrix::ui
