@@ -2,8 +2,8 @@
 // program's folder, the delay in a name, the recent files; and the window's load and
 // save commands.
 #include "app/ui/script_files.h"
-#include "base/cp1251.h"
 #include <QTabBar>
+#include "base/cp1251.h"
 
 #include "ui_fixture.h"
 
@@ -33,6 +33,23 @@ TEST(ScriptFileNamesTest, NamesInsideTheProgramFolderAreKeptRelative) {
   EXPECT_TRUE(IsAbsoluteName("C:\\x.txt"));
   EXPECT_TRUE(IsAbsoluteName("\\\\server\\x.txt"));
   EXPECT_FALSE(IsAbsoluteName("Scripts\\x.txt"));
+}
+
+// Names written with backslashes by older versions are read, shown and stored with "/".
+TEST(ScriptFileNamesTest, NamesTakeThisSystemsSeparators) {
+  struct Case {
+    std::string given, stored;
+  } cases[] = {
+      {"Scripts\\autosaved_2.txt", "Scripts/autosaved_2.txt"},
+      {"/opt/kx/Scripts\\a.txt", "Scripts/a.txt"},
+      {"a\\b\\c.txt", "a/b/c.txt"},
+      {"Scripts/plain.txt", "Scripts/plain.txt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RelativeScriptName("/opt/kx/", c.given), c.stored) << c.given;
+  std::vector<std::string> recent{"Scripts/a.txt"};
+  AddRecentFile(recent, "/opt/kx/", "Scripts\\A.txt");
+  EXPECT_EQ(recent, std::vector<std::string>{"Scripts/A.txt"}) << "one entry for one file";
 }
 
 TEST(ScriptFileNamesTest, RecentFilesHoldTenWithoutCaseDuplicates) {
@@ -142,7 +159,7 @@ TEST_F(ScriptFilesTest, SaveScriptsOnRunGivesAnUnnamedScriptItsAutosavedFile) {
   window->options().saveScriptsOnRun = true;
   QTest::keyClicks(Editor(), "end_script");
   Start()->click();
-  EXPECT_EQ(Runner(0).FileName(), "Scripts\\autosaved_0.txt");
+  EXPECT_EQ(Runner(0).FileName(), "Scripts/autosaved_0.txt");
   EXPECT_EQ(ReadBytes(Folder() + "Scripts/autosaved_0.txt"), "end_script\r\n");
 }
 

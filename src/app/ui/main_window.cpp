@@ -19,6 +19,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/ui/first_placement.h"
 #include "app/ui/interface_call.h"
 #include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
@@ -69,7 +70,8 @@ void TfmMain::FormCreate() {
   setWindowTitle(RandomCaption(5, 30));
   BuildControls();
   BuildMenus();
-  resize(233, 289);
+  setMinimumSize(kMainWindowMinimum);
+  PlaceAtFirstStart();
   features_.BuildHotKeys(*this);
   // say and the macro bar type in this layout for the whole run.
   SetSecondLayout(ChooseSecondLayout(desktop_));
@@ -213,8 +215,9 @@ std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
   if (fileDialogHook_) return fileDialogHook_(title);
   QString folder = QString::fromStdString(programFolder_ + "Scripts");
   // Save As starts from the script's own name, without a leading "Scripts\".
-  std::string name = suggested;
-  if (name.size() > 8 && EqualsNoCase1251(std::string_view(name).substr(0, 8), "Scripts\\")) {
+  std::string name = NativeScriptName(suggested);
+  if (name.size() > 8 &&
+      EqualsNoCase1251(std::string_view(name).substr(0, 8), NativeScriptName("Scripts\\"))) {
     name = name.substr(8);
   }
   if (IsAbsoluteName(name)) {
@@ -400,7 +403,7 @@ void TfmMain::EndRunnerProcessingEvents(int slot) {
 }
 
 std::string TfmMain::AutosavedName(int number) const {
-  return "Scripts\\autosaved_" + std::to_string(number) + ".txt";
+  return NativeScriptName("Scripts\\autosaved_" + std::to_string(number) + ".txt");
 }
 
 }  // namespace kestrix::ui

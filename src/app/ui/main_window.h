@@ -212,6 +212,7 @@ class TfmMain : public QMainWindow,
   void ChangeShownSlot(const std::function<void(ScriptSlot&)>& change);
   void BuildControls();
   void BuildMenus();
+  void PlaceAtFirstStart();
   void ApplyCommandLine();
   void ReadClientPathFromRegistry();
   void LoadFilesToLoad();

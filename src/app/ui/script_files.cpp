@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/cp1251.h"
+#include "base/file_paths.h"
 #include "base/file_replace.h"
 
 namespace kestrix::ui {
@@ -58,8 +59,17 @@ fs::path ResolveScriptPath(const std::string& programFolder, const std::string& 
   return fs::path(native);
 }
 
-std::string RelativeScriptName(const std::string& programFolder, const std::string& name) {
-  const std::string folder = Utf8ToCp1251(programFolder);
+std::string NativeScriptName(std::string name) {
+  const char native = NativeSeparator();
+  // Two leading backslashes name a network share there and are no folders here either.
+  if (native == '/' && name.rfind("\\\\", 0) != 0)
+    std::replace(name.begin(), name.end(), '\\', native);
+  return name;
+}
+
+std::string RelativeScriptName(const std::string& programFolder, const std::string& given) {
+  const std::string name = NativeScriptName(given);
+  const std::string folder = NativeScriptName(Utf8ToCp1251(programFolder));
   if (folder.empty() || name.size() <= folder.size()) return name;
   if (!EqualsNoCase1251(std::string_view(name).substr(0, folder.size()), folder)) return name;
   if (!IsSeparator(folder.back()) && !IsSeparator(name[folder.size()])) return name;

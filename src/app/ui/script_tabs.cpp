@@ -115,6 +115,8 @@ void TfmMain::FillVariablesGrid(TScanThread& runner) {
   std::lock_guard lock(runner.StoreMutex);
   auto value = [&](const std::string& name) -> std::optional<std::string> {
     if (name == "timer") {
+      // Milliseconds since the script's start; a script that never ran has no start.
+      if (!runner.EverStarted()) return "0";
       return std::to_string(desktop_.clock().TickCount() - runner.StartTick.load());
     }
     const std::string bare = name.size() > 1 ? name.substr(1) : "";
@@ -248,8 +250,9 @@ void TfmMain::UpdateDescription(int index) {
 // runners' flags.
 void TfmMain::RepaintTabs() {
   if (!table_) return;
-  tScript_->showUnsaved = tScriptDesc_->showUnsaved = model_.options().showUnsavedScripts;
-  tScript_->showButtons = tScriptDesc_->showButtons = model_.options().showTabButtons;
+  for (ScriptTabBar* bar : {tScript_, tScriptDesc_}) {
+    bar->SetMarksShown(model_.options().showUnsavedScripts, model_.options().showTabButtons);
+  }
   for (int i = 0; i < tScript_->count(); ++i) {
     TScanThread* runner = table_->At(NumberAt(i));
     QColor colour = palette().color(QPalette::WindowText);
