@@ -97,15 +97,28 @@ TEST(BackUpTest, ASecondBackUpInTheSameSecondKeepsTheFirst) {
 
 class ScriptFilesTest : public UiTest {};
 
-TEST_F(ScriptFilesTest, AFailedWriteIsReportedAndTheScriptStaysUnsaved) {
+// The box names the file and the system's reason, and the edit stays unsaved.
+TEST_F(ScriptFilesTest, AFailedWriteIsReportedWithItsReasonAndTheScriptStaysUnsaved) {
   WriteBytes(Folder() + "Scripts/blocker", "a file where a folder should be");
+  fs::create_directories(Folder() + "Scripts/folder.txt");
+  struct Case {
+    const char* name;
+    std::errc reason;
+  } cases[] = {{"Scripts/blocker/inner.txt", std::errc::not_a_directory},
+               {"Scripts/folder.txt", std::errc::is_a_directory}};
   Open();
   QTest::keyClicks(Editor(), "text");
-  files.push_back(Utf8ToCp1251(Folder()) + "Scripts/blocker/inner.txt");
-  window->miSaveClick();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Kestrix Error Message");
-  EXPECT_TRUE(window->editor().Modified());
+  for (const Case& c : cases) {
+    boxes.clear();
+    files.push_back(Utf8ToCp1251(Folder()) + c.name);
+    window->btSaveClick();
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].caption, "Kestrix Error Message");
+    EXPECT_NE(boxes[0].text.find(c.name), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(std::make_error_code(c.reason).message()), std::string::npos)
+        << boxes[0].text;
+    EXPECT_TRUE(window->editor().Modified());
+  }
 }
 
 TEST_F(ScriptFilesTest, LoadAndSaveKeepCyrillicTextByteForByte) {

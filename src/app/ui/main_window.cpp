@@ -61,6 +61,7 @@ TfmMain::TfmMain(Setup setup)
 
 TfmMain::~TfmMain() {
   // A window destroyed without a close still ends its runners before its widgets go.
+  mayStayOpen_ = false;
   if (!closed_) FormClose(true);
   SetSecondLayout(std::nullopt);
 }
@@ -199,13 +200,22 @@ void TfmMain::ShowErrorBox(const std::string& text) {
   AskBox(BoxRequest{kErrorCaption, text, false});
 }
 
+bool TfmMain::AskSaveAsOrCancel(const std::string& text) {
+  BoxRequest request{kErrorCaption, text, false};
+  request.saveAsOrCancel = true;
+  return AskBox(request) == QMessageBox::Save;
+}
+
 int TfmMain::AskBox(const BoxRequest& request) {
   if (boxHook_) {
     if (std::optional<int> answer = boxHook_(request)) return *answer;
   }
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  if (request.question) buttons = QMessageBox::Yes | QMessageBox::No;
+  if (request.saveAsOrCancel) buttons = QMessageBox::Save | QMessageBox::Cancel;
   QMessageBox box(request.question ? QMessageBox::Question : QMessageBox::Critical,
-                  FromCp1251(request.caption), FromCp1251(request.text),
-                  request.question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+                  FromCp1251(request.caption), FromCp1251(request.text), buttons, this);
+  if (request.saveAsOrCancel) box.button(QMessageBox::Save)->setText("Save As...");
   box.setWindowModality(Qt::ApplicationModal);
   return box.exec();
 }
@@ -329,12 +339,33 @@ bool TfmMain::FilesDropped(const QList<QUrl>& urls) {
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
-  FormClose(false);
-  event->accept();
+  if (FormClose(false)) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
-void TfmMain::FormClose(bool withoutSaving) {
-  if (closed_) return;
+// Before anything is torn down, so that a user who stays finds the window as it was.
+bool TfmMain::SaveScriptsOnExit() {
+  if (!model_.options().saveScriptsOnExit) return true;
+  for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
+    TScanThread* runner = table_->At(slot);
+    const bool edited = slot == shownNumber_ && editor_->Modified();
+    if (!runner || !(tabState(slot).modified || edited)) continue;
+    if (runner->FileName().empty()) runner->SetFileName(AutosavedName(slot));
+    if (mayStayOpen_) {
+      if (!files_->SaveForExit(TabIndexOf(slot))) return false;
+    } else if (!SaveScript(TabIndexOf(slot))) {
+      LogError("Script " + std::to_string(slot) + " not saved on exit");
+    }
+  }
+  return true;
+}
+
+bool TfmMain::FormClose(bool withoutSaving) {
+  if (closed_) return true;
+  if (!SaveScriptsOnExit()) return false;
   closed_ = true;
   features_.FreeHotKeys(*this);
   features_.StopCharacterPanel(*this);
@@ -346,18 +377,7 @@ void TfmMain::FormClose(bool withoutSaving) {
   }
   if (shownNumber_ >= 0) LeaveTab(shownNumber_);
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    TScanThread* runner = table_->At(slot);
-    if (!runner) continue;
-    try {
-      if (model_.options().saveScriptsOnExit && tabState(slot).modified) {
-        if (runner->FileName().empty()) runner->SetFileName(AutosavedName(slot));
-        SaveScript(TabIndexOf(slot));
-      }
-    } catch (const std::exception& error) {
-      // One script's failure does not keep the others from being saved.
-      LogError("Script " + std::to_string(slot) + " not saved on exit: " + error.what());
-    }
-    runner->StopRequested = true;
+    if (TScanThread* runner = table_->At(slot)) runner->StopRequested = true;
   }
   features_.CloseLogFile(*this);
   mainWorkProcess_.reset();
@@ -382,6 +402,7 @@ void TfmMain::FormClose(bool withoutSaving) {
   host_->CloseAllBoxes();
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) EndRunnerProcessingEvents(slot);
   QCoreApplication::quit();
+  return true;
 }
 
 // Ends a runner's thread while the interface keeps serving the steps it may be waiting

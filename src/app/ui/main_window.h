@@ -42,7 +42,8 @@ namespace kestrix::ui {
 struct BoxRequest {
   std::string caption;
   std::string text;
-  bool question = false;  // Yes and No; else OK
+  bool question = false;        // Yes and No; else OK
+  bool saveAsOrCancel = false;  // "Save As..." (QMessageBox::Save) and Cancel
 };
 
 // Per script, what the window keeps: the model's slot.
@@ -107,9 +108,9 @@ class TfmMain : public QMainWindow,
   bool LoadScriptFile(const std::string& name) { return files_->Load(name); }
   void btLoadClick() { files_->LoadAsked(); }
   void miSaveClick() { files_->Save(CurrentIndex()); }
-  void SaveScript(int index) { files_->Save(index); }
+  bool SaveScript(int index) { return files_->Save(index); }
   void btSaveClick() { files_->SaveAs(CurrentIndex()); }
-  void SaveScriptAs(int index) { files_->SaveAs(index); }
+  bool SaveScriptAs(int index) { return files_->SaveAs(index); }
   void miProcOpenClick();
   void ShowProcedureTab();
   void miSaveScriptTemplateClick();
@@ -119,8 +120,9 @@ class TfmMain : public QMainWindow,
 
   bool FilesDropped(const QList<QUrl>& urls);
 
-  // Shutdown; withoutSaving is the menu's Exit without saving.
-  void FormClose(bool withoutSaving = false);
+  // Shutdown; withoutSaving is the menu's Exit without saving. False when a script could
+  // not be saved and the user chose to stay: the window stays open as it was.
+  bool FormClose(bool withoutSaving = false);
   bool Closed() const { return closed_; }
 
   // State that the settings and other features read and set.
@@ -218,6 +220,9 @@ class TfmMain : public QMainWindow,
   void LoadFilesToLoad();
   // FileWindow.
   void ShowErrorBox(const std::string& text) override;
+  bool AskSaveAsOrCancel(const std::string& text) override;
+  // The modified scripts saved as the shutdown begins; false when the user stays.
+  bool SaveScriptsOnExit();
   bool Starting() const override { return starting_; }
   void FileNamed(int index) override;
   void LogError(const std::string& text) const;
@@ -267,6 +272,7 @@ class TfmMain : public QMainWindow,
   bool minimizedStart_ = false;
   bool starting_ = true;
   bool closed_ = false;
+  bool mayStayOpen_ = true;  // a window being destroyed closes whatever fails
   int aboutShownVersion_ = 0;
   platform::Hwnd mainWorkWindow_ = 0;  // MainWorkWindow
   platform::ProcessRef mainWorkProcess_;

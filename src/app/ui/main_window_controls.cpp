@@ -245,8 +245,7 @@ void TfmMain::BuildMenus() {
                    [this] { close(); });
   QObject::connect(AddAction(script, "miExitWoSave", "Выход без сохранения"), &QAction::triggered,
                    this, [this] {
-                     FormClose(true);
-                     close();
+                     if (FormClose(true)) close();
                    });
 
   QMenu* run = menuBar()->addMenu("Запуск");
@@ -271,9 +270,9 @@ void TfmMain::BuildMenus() {
                      pTabRename_->show();
                    });
   QObject::connect(AddAction(mnTab_, "miTabClose", "Закрыть"), &QAction::triggered, this, [this] {
+    // A script that could not be saved keeps its tab.
     const int index = tabMenuIndex_;
-    SaveScript(index);
-    RemoveTab(index);
+    if (SaveScript(index)) RemoveTab(index);
   });
   binding_ = std::make_unique<SettingsBinding>(
       model_,

@@ -110,10 +110,14 @@ std::optional<std::vector<std::string>> ReadScriptLines(const fs::path& path) {
   return SplitLines(text);
 }
 
-bool WriteScriptLines(const fs::path& path, const std::vector<std::string>& lines) {
+bool WriteScriptLines(const fs::path& path, const std::vector<std::string>& lines,
+                      std::error_code* error) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  return ReplaceFileAtomically(path, text) == ReplaceOutcome::Written;
+  std::error_code reason;
+  const bool written = ReplaceFileAtomically(path, text, reason) == ReplaceOutcome::Written;
+  if (error) *error = reason;
+  return written;
 }
 
 void BackUpScriptFile(const fs::path& path, const std::tm& now) {

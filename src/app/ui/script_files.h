@@ -38,8 +38,10 @@ std::string LineDelayFromFileName(const std::string& name, const std::string& de
 std::optional<std::vector<std::string>> ReadScriptLines(const std::filesystem::path& path);
 // The plain text of a rich-text document, in 1251.
 std::string RtfToPlainText(const std::string& rtf);
-// Every line followed by CR LF, the old file replaced only once the new one is written.
-bool WriteScriptLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+// Every line followed by CR LF, the old file replaced only once the new one is written;
+// the system's reason for a failure goes to `error` when given.
+bool WriteScriptLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                      std::error_code* error = nullptr);
 // Moves an existing file into the folder "Backup" beside it as "name yymmdd hhnnss.ext".
 // A back-up of the same name already there is kept and the file is left in place.
 void BackUpScriptFile(const std::filesystem::path& path, const std::tm& now);
