@@ -98,6 +98,7 @@ class UiTest : public ::testing::Test {
                          features,
                          [this](const BoxRequest& box) { return Answer(box); },
                          [this](const std::string&) { return NextFile(); },
+                         {},
                          {}};
     window = std::make_unique<TfmMain>(std::move(setup));
     window->show();

@@ -51,7 +51,8 @@ TfmMain::TfmMain(Setup setup)
       features_(setup.features ? *setup.features : defaultFeatures_),
       boxHook_(std::move(setup.boxHook)),
       fileDialogHook_(std::move(setup.fileDialogHook)),
-      programFolder_(std::move(setup.programFolder)) {
+      programFolder_(std::move(setup.programFolder)),
+      defaultSettingsPath_(std::move(setup.settingsFile)) {
   setObjectName("fmMain");
   setAcceptDrops(true);
   startup_ = ParseCommandLine(setup.parameters);
@@ -78,6 +79,7 @@ void TfmMain::FormCreate() {
   SetSecondLayout(ChooseSecondLayout(desktop_));
   ApplyCommandLine();
   if (model_.ClientPath().empty()) ReadClientPathFromRegistry();
+  if (settingsPath_.empty()) settingsPath_ = defaultSettingsPath_;
   if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
   // Runners hold names in 1251, the folder among them.
   model_.runOptions().SetProgramFolder(Utf8ToCp1251(programFolder_));

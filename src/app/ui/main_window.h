@@ -74,6 +74,9 @@ class TfmMain : public QMainWindow,
     std::function<std::optional<std::string>(const std::string& title)> fileDialogHook;
     // This program's own file in 1251, as exefilename reports it; empty when unknown.
     std::string executablePath;
+    // Native path of the settings file when no /i names one; empty: "kestrix.ini" in the
+    // program's folder.
+    std::string settingsFile;
   };
 
   explicit TfmMain(Setup setup);
@@ -268,6 +271,7 @@ class TfmMain : public QMainWindow,
   StartupOptions startup_;
   std::string programFolder_;
   std::string settingsPath_;
+  std::string defaultSettingsPath_;
   bool settingsLoaded_ = false;
   bool minimizedStart_ = false;
   bool starting_ = true;
