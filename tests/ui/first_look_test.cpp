@@ -67,6 +67,7 @@ TEST_F(FirstLookTest, TabCaptionsFitTheirTabsAndTheBoxesCanBeHit) {
     bool unsaved, buttons;
   } looks[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (const Look& look : looks) {
+    QApplication::processEvents();
     window->options().showUnsavedScripts = look.unsaved;
     window->options().showTabButtons = look.buttons;
     window->SelectTabAt(look.buttons ? 1 : 2);  // showing a tab applies the options
@@ -104,6 +105,39 @@ TEST_F(FirstLookTest, TabCaptionsFitTheirTabsAndTheBoxesCanBeHit) {
   }
 }
 
+// A picture of four tabs with numbers of one and two digits, with every mark: tab 7
+// running (green), tab 2 paused (red), tab 10 unsaved, tab 98 shown with its file.
+TEST_F(FirstLookTest, PictureOfFourTabsWithTheirMarks) {
+  WriteBytes(Folder() + "Scripts/fishing.txt", "set #n #n + 1\r\n");
+  Open();
+  window->options().showRunningScripts = true;
+  window->options().showUnsavedScripts = true;
+  window->options().showTabButtons = true;
+  window->options().showScriptNamesOnTabs = true;
+  Find<ScriptTabBar>("tScriptDesc")->show();
+  ASSERT_TRUE(window->RenumberTab(0, 7));
+  for (int number : {2, 10, 98}) ASSERT_TRUE(window->AddTab(number));
+  for (int index : {0, 1}) {
+    window->SelectTabAt(index);
+    ASSERT_TRUE(window->LoadScriptFile("Scripts/fishing.txt"));
+    Start()->click();
+  }
+  Pause()->click();
+  window->SelectTabAt(2);
+  window->editor().SetLines({"wait 1"});
+  window->editor().SetModified(true);
+  window->SelectTabAt(3);
+  ASSERT_TRUE(window->LoadScriptFile("Scripts/fishing.txt"));
+  window->tTabRefreshTimer();
+  auto* numbers = Find<ScriptTabBar>("tScript");
+  EXPECT_EQ(numbers->tabTextColor(0), QColor(41, 214, 0));
+  EXPECT_EQ(numbers->tabTextColor(1), QColor(255, 0, 0));
+  QApplication::processEvents();
+  EXPECT_TRUE(window->grab().save(QString(KESTRIX_UI_OUTPUT_DIR) + "/four-tabs.png"));
+  window->HotKeyStopAllScript();
+  for (int slot : {7, 2}) ASSERT_TRUE(SitsIn(slot, SuspendPoint::Idle)) << slot;
+}
+
 TEST_F(FirstLookTest, TheFirstWindowShowsAScreenfulOfScriptAndVariablesOnTheScreen) {
   Open();
   QApplication::processEvents();
@@ -116,6 +150,7 @@ TEST_F(FirstLookTest, TheFirstWindowShowsAScreenfulOfScriptAndVariablesOnTheScre
   EXPECT_TRUE(screen.contains(window->frameGeometry()));
   EXPECT_LE(std::abs(window->geometry().center().x() - screen.center().x()), 2);
   EXPECT_EQ(window->minimumSize(), kMainWindowMinimum);
+  EXPECT_TRUE(window->grab().save(QString(KESTRIX_UI_OUTPUT_DIR) + "/first-start.png"));
   window->resize(kMainWindowMinimum);
   QApplication::processEvents();
   EXPECT_EQ(window->size(), kMainWindowMinimum) << "the window still shrinks to its minimum";

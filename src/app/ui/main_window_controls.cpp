@@ -211,7 +211,7 @@ void TfmMain::PlaceAtFirstStart() {
   editorWanted += 2 * edit->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
   const QSize hint = sizeHint();
   const int extra = std::max(0, editorWanted - edit->sizeHint().height());
-  const QSize wanted(std::max(hint.width(), 40 * edit->fontMetrics().averageCharWidth()),
+  const QSize wanted(std::max(hint.width(), 72 * edit->fontMetrics().averageCharWidth()),
                      hint.height() + extra);
   const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!shown) {
