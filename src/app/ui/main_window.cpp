@@ -94,8 +94,7 @@ void TfmMain::FormCreate() {
                                                   static_cast<FileWindow&>(*this), programFolder_);
 
   // The form starts with one tab, "0", shown in the editor.
-  tScript_->addTab("0");
-  tScriptDesc_->addTab("0");
+  AppendTabToRows(tabs_.NumberAt(0));
   TScanThread& first = CreateRunner(0);
   first.ShownInEditor = true;
   shownNumber_ = 0;
@@ -164,7 +163,7 @@ void TfmMain::ReadClientPathFromRegistry() {
 
 void TfmMain::LoadFilesToLoad() {
   for (size_t k = 0; k < startup_.filesToLoad.size(); ++k) {
-    if (tScript_->count() <= static_cast<int>(k)) {
+    if (tabs_.Count() <= static_cast<int>(k)) {
       AddTab(std::nullopt);
     } else {
       SelectTab(static_cast<int>(k));
@@ -288,7 +287,7 @@ int TfmMain::CaretLine() {
 }
 
 int TfmMain::CurrentIndex() const {
-  return tScript_->currentIndex();
+  return tabs_.Selected();
 }
 
 void TfmMain::SaveBeforeRun(int number) {
@@ -296,7 +295,7 @@ void TfmMain::SaveBeforeRun(int number) {
   if (!runner || !model_.options().saveScriptsOnRun) return;
   if (!tabState(number).modified && !editor_->Modified()) return;
   if (runner->FileName().empty()) runner->SetFileName(AutosavedName(number));
-  SaveScript(tScript_->currentIndex());
+  SaveScript(tabs_.Selected());
 }
 
 void TfmMain::ResetGauge() {

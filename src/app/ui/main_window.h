@@ -23,6 +23,7 @@
 
 #include "app/app_model.h"
 #include "app/runner_services.h"
+#include "app/tab_strip.h"
 #include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
@@ -241,6 +242,7 @@ class TfmMain : public QMainWindow,
   void FocusEditor() override;
   void EndRunnerProcessingEvents(int slot);
   void SelectTab(int index);
+  void AppendTabToRows(int number);
   void OnTabChanged(int index);
   void LeaveTab(int number);
   void ShowTab(int number);
@@ -265,6 +267,7 @@ class TfmMain : public QMainWindow,
   std::function<std::optional<std::string>(const std::string&)> fileDialogHook_;
 
   AppModel model_;
+  TabStrip tabs_;  // the tab rows draw it
   std::unique_ptr<QtRunnerHost> host_;
   std::unique_ptr<RunnerEnvironment> environment_;
   std::unique_ptr<RunnerTable> table_;

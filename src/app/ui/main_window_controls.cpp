@@ -171,8 +171,7 @@ void TfmMain::BuildControls() {
     if (i >= 0 && i != tScript_->currentIndex()) tScript_->setCurrentIndex(i);
   });
   QObject::connect(ok, &QPushButton::clicked, this, [this] {
-    RenumberTab(tabMenuIndex_ >= 0 ? tabMenuIndex_ : tScript_->currentIndex(),
-                seTagRename_->value());
+    RenumberTab(tabMenuIndex_ >= 0 ? tabMenuIndex_ : tabs_.Selected(), seTagRename_->value());
   });
   QObject::connect(cancel, &QPushButton::clicked, pTabRename_, &QWidget::hide);
 

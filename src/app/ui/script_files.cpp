@@ -142,19 +142,4 @@ void AddRecentFile(std::vector<std::string>& recent, const std::string& programF
   if (recent.size() > 10) recent.resize(10);
 }
 
-std::optional<int> NextTabNumber(const std::vector<int>& tabs) {
-  int number = 0;
-  if (!tabs.empty()) {
-    if (tabs.back() != 99) {
-      number = tabs.back() + 1;
-    } else if (tabs.size() >= 2) {
-      number = tabs[tabs.size() - 2] + 1;
-    }
-  }
-  // After a renumbering the next number may be taken already: then the next free one.
-  while (number <= 98 && std::find(tabs.begin(), tabs.end(), number) != tabs.end()) ++number;
-  if (number > 98) return std::nullopt;
-  return number;
-}
-
 }  // namespace kestrix::ui

@@ -2,7 +2,7 @@
 // Script files as the main window keeps them: plain text in code page 1251, one script
 // line per text line, written with CR LF and replaced atomically; a back-up copy of the
 // old file before each save; names kept relative to the program's folder when inside
-// it; the line delay carried in a name; the recent-files list; tab numbers.
+// it; the line delay carried in a name; the recent-files list.
 // Names of scripts are 1251 text (as the runners hold them); the program's folder is a
 // native path ending in a separator.
 #include <ctime>
@@ -50,10 +50,5 @@ void BackUpScriptFile(const std::filesystem::path& path, const std::tm& now);
 // case replaced), keeping at most 10.
 void AddRecentFile(std::vector<std::string>& recent, const std::string& programFolder,
                    const std::string& name);
-
-// The number "+" gives a new tab: the last tab's number plus 1 (the procedure file's 99
-// skipped), or when that is in use the next free number; nothing when every number up to
-// 98 is taken or the next number would pass 98.
-std::optional<int> NextTabNumber(const std::vector<int>& tabs);
 
 }  // namespace kestrix::ui
