@@ -1,4 +1,5 @@
-# make run   - install what is missing, build, start Kestrix
+# make run   - install what is missing, build, start Kestrix (on the real desktop)
+# make run-sim - the same on the simulated desktop of examples/client.json
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (optimised build)
 # make bench-build - build the benchmarks without running them (make test does)
@@ -12,7 +13,7 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-program run test test-dev test-tsan test-2core test-windows \
+.PHONY: all deps build build-program run run-sim test test-dev test-tsan test-2core test-windows \
 	test-win32 test-win32-32 win32-deps bench bench-build clean fuzz soak
 
 all: build
@@ -31,15 +32,22 @@ build-program: deps build/dev/build.ninja
 	cmake --build --preset dev -j $(JOBS) --target kestrix kestrix-run
 
 # Without a display there is no desktop to drive: run the demo script on the
-# simulated desktop instead and say so.
+# simulated desktop instead and say so. With one, the window acts on the real desktop;
+# run-sim opens it on the example scenario. Both keep their settings and scripts in
+# RUN_HOME, outside build/, so that make clean leaves them.
+RUN_HOME ?= $(CURDIR)/run-home
 run: build-program
 	@if [ -z "$$DISPLAY" ]; then \
 	  echo "No display found: running examples/hello.txt on the simulated desktop."; \
 	  build/dev/src/cli/kestrix-run --desktop sim:examples/client.json --lang en \
 	    --line-delay 0 examples/hello.txt; \
 	else \
-	  KESTRIX_SCENARIO=examples/client.json build/dev/src/app/ui/kestrix /s$(CURDIR)/examples/hello.txt; \
+	  KESTRIX_HOME=$(RUN_HOME) build/dev/src/app/ui/kestrix /s$(CURDIR)/examples/hello.txt; \
 	fi
+
+run-sim: build-program
+	KESTRIX_HOME=$(RUN_HOME) KESTRIX_SCENARIO=examples/client.json \
+	  build/dev/src/app/ui/kestrix /s$(CURDIR)/examples/hello.txt
 
 # Every test: the Linux build's, its concurrency tests under TSan, the benchmarks built (a
 # benchmark that no longer compiles fails here; none is run for its time), then both

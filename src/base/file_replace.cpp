@@ -53,20 +53,21 @@ bool HeldForAMoment(const fs::path& target, DWORD error) {
   return attributes == INVALID_FILE_ATTRIBUTES ||
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
 }
-bool RenameOver(const fs::path& from, const fs::path& to) {
+bool RenameOver(const fs::path& from, const fs::path& to, std::error_code& reason) {
   const auto deadline = std::chrono::steady_clock::now() + kRenameRetryTime;
   for (;;) {
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    if (!HeldForAMoment(to, ::GetLastError())) return false;
+    const DWORD error = ::GetLastError();
+    reason.assign(static_cast<int>(error), std::system_category());
+    if (!HeldForAMoment(to, error)) return false;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     ::Sleep(1);
   }
 }
 #else
-bool RenameOver(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  fs::rename(from, to, error);
-  return !error;
+bool RenameOver(const fs::path& from, const fs::path& to, std::error_code& reason) {
+  fs::rename(from, to, reason);
+  return !reason;
 }
 int OpenNew(const fs::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -104,23 +105,43 @@ bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto written = WriteSome(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
+    // A write that takes nothing has met a full disk.
+    if (written == 0) errno = ENOSPC;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return true;
 }
 
+std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
+
 }  // namespace
 
 ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view bytes) {
+  std::error_code ignored;
+  return ReplaceFileAtomically(target, bytes, ignored);
+}
+
+ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view bytes,
+                                     std::error_code& error) {
+  error.clear();
   fs::path temporary;
   const int fd = CreateTemporary(target, temporary);
-  if (fd < 0) return ReplaceOutcome::NotCreated;
+  if (fd < 0) {
+    error = LastError();
+    return ReplaceOutcome::NotCreated;
+  }
   bool ok = WriteAll(fd, bytes) && FlushToDisk(fd);
-  ok = CloseFile(fd) == 0 && ok;
-  if (ok && RenameOver(temporary, target)) return ReplaceOutcome::Written;
-  std::error_code error;
-  fs::remove(temporary, error);
+  if (!ok) error = LastError();
+  if (CloseFile(fd) != 0 && ok) {
+    error = LastError();
+    ok = false;
+  }
+  if (ok && RenameOver(temporary, target, error)) return ReplaceOutcome::Written;
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
   return ReplaceOutcome::Failed;
 }
 

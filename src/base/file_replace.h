@@ -5,6 +5,7 @@
 // failure at any step leaves the old file (or no file) and no temporary file behind.
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace kestrix {
 
@@ -18,6 +19,10 @@ enum class ReplaceOutcome {
 // when that name is taken (a writer of the same file at the same time, or a file left by
 // a crash), so two writers never share one temporary file.
 ReplaceOutcome ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// The same, with the system's reason for a failure in `error` (cleared on success), for
+// a message that says why.
+ReplaceOutcome ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                     std::error_code& error);
 
 // A file name given as UTF-8 text (the command line, the interface) as a path.
 std::filesystem::path PathFromUtf8(std::string_view utf8);

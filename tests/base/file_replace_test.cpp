@@ -58,9 +58,14 @@ TEST_F(FileReplaceTest, NewContentReplacesTheOldAndNoTemporaryFileStays) {
   EXPECT_EQ(Names(folder), std::set<std::string>{"table.txt"});
 }
 
-TEST_F(FileReplaceTest, MissingFolderCreatesNothing) {
-  EXPECT_EQ(ReplaceFileAtomically(folder / "absent" / "x.bin", "data"), ReplaceOutcome::NotCreated);
+TEST_F(FileReplaceTest, MissingFolderCreatesNothingAndSaysWhy) {
+  std::error_code error;
+  EXPECT_EQ(ReplaceFileAtomically(folder / "absent" / "x.bin", "data", error),
+            ReplaceOutcome::NotCreated);
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory) << error.message();
   EXPECT_TRUE(Names(folder).empty());
+  EXPECT_EQ(ReplaceFileAtomically(folder / "x.bin", "data", error), ReplaceOutcome::Written);
+  EXPECT_FALSE(error) << "a success clears the reason";
 }
 
 TEST_F(FileReplaceTest, ALeftoverTemporaryFileIsSteppedPastAndLeftAlone) {
@@ -76,7 +81,9 @@ TEST_F(FileReplaceTest, AFailedRenameRemovesTheTemporaryFileAndKeepsTheTarget) {
   // A folder of that name with something in it cannot be replaced by a file.
   const fs::path target = folder / "taken";
   fs::create_directories(target / "inside");
-  EXPECT_EQ(ReplaceFileAtomically(target, "data"), ReplaceOutcome::Failed);
+  std::error_code error;
+  EXPECT_EQ(ReplaceFileAtomically(target, "data", error), ReplaceOutcome::Failed);
+  EXPECT_TRUE(error) << "the rename's reason";
   EXPECT_TRUE(fs::is_directory(target / "inside"));
   EXPECT_EQ(Names(folder), std::set<std::string>{"taken"});
 }

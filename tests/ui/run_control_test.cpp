@@ -267,3 +267,29 @@ TEST_F(VariablesGridTest, TheGridShowsTheScriptsVariablesAndKeepsThemAcrossATabS
 
 }  // namespace
 }  // namespace kestrix::ui::testing
+
+namespace kestrix::ui::testing {
+namespace {
+
+// The timer row counts from the script's start: nothing before a first run, at most the
+// time since its start afterwards.
+TEST_F(VariablesGridTest, TheTimerRowIsZeroBeforeAFirstRunAndCountsFromTheStart) {
+  Open();
+  window->runnerOptions().showTimerVar = true;
+  window->AddTab(std::nullopt);
+  using Rows_ = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(Rows(), (Rows_{{"timer", "0"}}));
+  const uint32_t before = desktop.clock().TickCount();
+  window->editor().SetLines({"no_such_command"});
+  Start()->click();
+  ASSERT_TRUE(Eventually([&] { return Pause()->isChecked(); }));
+  window->SelectTabAt(0);
+  window->SelectTabAt(1);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0].first, "timer");
+  EXPECT_LE(std::stoul(Rows()[0].second), desktop.clock().TickCount() - before);
+  Start()->click();
+}
+
+}  // namespace
+}  // namespace kestrix::ui::testing

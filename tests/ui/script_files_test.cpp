@@ -2,8 +2,8 @@
 // program's folder, the delay in a name, the recent files; and the window's load and
 // save commands.
 #include "app/ui/script_files.h"
-#include "base/cp1251.h"
 #include <QTabBar>
+#include "base/cp1251.h"
 
 #include "ui_fixture.h"
 
@@ -33,6 +33,23 @@ TEST(ScriptFileNamesTest, NamesInsideTheProgramFolderAreKeptRelative) {
   EXPECT_TRUE(IsAbsoluteName("C:\\x.txt"));
   EXPECT_TRUE(IsAbsoluteName("\\\\server\\x.txt"));
   EXPECT_FALSE(IsAbsoluteName("Scripts\\x.txt"));
+}
+
+// Names written with backslashes by older versions are read, shown and stored with "/".
+TEST(ScriptFileNamesTest, NamesTakeThisSystemsSeparators) {
+  struct Case {
+    std::string given, stored;
+  } cases[] = {
+      {"Scripts\\autosaved_2.txt", "Scripts/autosaved_2.txt"},
+      {"/opt/kx/Scripts\\a.txt", "Scripts/a.txt"},
+      {"a\\b\\c.txt", "a/b/c.txt"},
+      {"Scripts/plain.txt", "Scripts/plain.txt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RelativeScriptName("/opt/kx/", c.given), c.stored) << c.given;
+  std::vector<std::string> recent{"Scripts/a.txt"};
+  AddRecentFile(recent, "/opt/kx/", "Scripts\\A.txt");
+  EXPECT_EQ(recent, std::vector<std::string>{"Scripts/A.txt"}) << "one entry for one file";
 }
 
 TEST(ScriptFileNamesTest, RecentFilesHoldTenWithoutCaseDuplicates) {
@@ -80,15 +97,28 @@ TEST(BackUpTest, ASecondBackUpInTheSameSecondKeepsTheFirst) {
 
 class ScriptFilesTest : public UiTest {};
 
-TEST_F(ScriptFilesTest, AFailedWriteIsReportedAndTheScriptStaysUnsaved) {
+// The box names the file and the system's reason, and the edit stays unsaved.
+TEST_F(ScriptFilesTest, AFailedWriteIsReportedWithItsReasonAndTheScriptStaysUnsaved) {
   WriteBytes(Folder() + "Scripts/blocker", "a file where a folder should be");
+  fs::create_directories(Folder() + "Scripts/folder.txt");
+  struct Case {
+    const char* name;
+    std::errc reason;
+  } cases[] = {{"Scripts/blocker/inner.txt", std::errc::not_a_directory},
+               {"Scripts/folder.txt", std::errc::is_a_directory}};
   Open();
   QTest::keyClicks(Editor(), "text");
-  files.push_back(Utf8ToCp1251(Folder()) + "Scripts/blocker/inner.txt");
-  window->miSaveClick();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Kestrix Error Message");
-  EXPECT_TRUE(window->editor().Modified());
+  for (const Case& c : cases) {
+    boxes.clear();
+    files.push_back(Utf8ToCp1251(Folder()) + c.name);
+    window->btSaveClick();
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].caption, "Kestrix Error Message");
+    EXPECT_NE(boxes[0].text.find(c.name), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(std::make_error_code(c.reason).message()), std::string::npos)
+        << boxes[0].text;
+    EXPECT_TRUE(window->editor().Modified());
+  }
 }
 
 TEST_F(ScriptFilesTest, LoadAndSaveKeepCyrillicTextByteForByte) {
@@ -142,7 +172,7 @@ TEST_F(ScriptFilesTest, SaveScriptsOnRunGivesAnUnnamedScriptItsAutosavedFile) {
   window->options().saveScriptsOnRun = true;
   QTest::keyClicks(Editor(), "end_script");
   Start()->click();
-  EXPECT_EQ(Runner(0).FileName(), "Scripts\\autosaved_0.txt");
+  EXPECT_EQ(Runner(0).FileName(), "Scripts/autosaved_0.txt");
   EXPECT_EQ(ReadBytes(Folder() + "Scripts/autosaved_0.txt"), "end_script\r\n");
 }
 

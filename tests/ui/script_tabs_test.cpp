@@ -8,20 +8,6 @@
 namespace kestrix::ui::testing {
 namespace {
 
-TEST(NextTabNumberTest, FollowsTheLastTabSkipsTheProcedureFileAndNeverReusesANumber) {
-  struct Case {
-    std::vector<int> tabs;
-    std::optional<int> next;
-  } cases[] = {
-      {{0, 1, 2}, 3},    {{0, 99}, 1},    {{99}, 0},      {{0, 98}, std::nullopt},
-      {{}, 0},           {{0, 5, 99}, 6}, {{1, 2, 0}, 3},  // 0 renumbered: 1 is in use
-      {{0, 7, 3, 4}, 5},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(NextTabNumber(c.tabs), c.next) << ::testing::PrintToString(c.tabs);
-  }
-}
-
 class ScriptTabsTest : public UiTest {
  protected:
   QTabBar* Tabs() { return Find<QTabBar>("tScript"); }
@@ -216,7 +202,7 @@ TEST_F(TabHooksTest, TabChangesAndTheRunningTipReachTheHooks) {
   EXPECT_EQ(hooks.tip, "(4) fish");
   Start()->click();
   window->RemoveTab(1);
-  EXPECT_EQ(hooks.events, (std::vector<std::string>{"add 1", "file 1 Scripts\\fish.txt",
+  EXPECT_EQ(hooks.events, (std::vector<std::string>{"add 1", "file 1 Scripts/fish.txt",
                                                     "renumber 1 4", "remove 4"}));
 }
 

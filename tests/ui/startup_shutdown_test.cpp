@@ -82,7 +82,7 @@ TEST_F(StartupShutdownTest, FilesOfTheCommandLineFillTabsInOrder) {
   EXPECT_EQ(window->StepTabCaptions(), (std::vector<std::string>{"0", "1", "2"}));
   for (int slot : {0, 1, 2}) {
     const std::string name(1, static_cast<char>('a' + slot));
-    EXPECT_EQ(Runner(slot).FileName(), "Scripts\\" + name + ".txt");
+    EXPECT_EQ(Runner(slot).FileName(), "Scripts/" + name + ".txt");
     EXPECT_EQ(*Runner(slot).LinesSnapshot(), std::vector<std::string>{"say " + name});
   }
   EXPECT_EQ(window->settingsPath(), Folder() + "my.ini");
@@ -139,6 +139,46 @@ TEST_F(StartupShutdownTest, SaveScriptsOnExitSavesModifiedScripts) {
   window->FormClose();
   EXPECT_EQ(ReadBytes(Folder() + "Scripts/autosaved_0.txt"), "set #a 1\r\n");
   EXPECT_EQ(ReadBytes(Folder() + "Scripts/autosaved_1.txt"), "set #b 2\r\n");
+}
+
+// A script that cannot be written at exit is offered Save As, or Cancel, which keeps the
+// window open with the edit; Save As that is itself cancelled asks again.
+TEST_F(StartupShutdownTest, AScriptThatCannotBeWrittenAtExitOffersSaveAsOrStaying) {
+  WriteBytes(Folder() + "Scripts/blocker", "a file where a folder should be");
+  Open();
+  window->options().saveScriptsOnExit = true;
+  QTest::keyClicks(Editor(), "set #a 1");
+  files.push_back(Utf8ToCp1251(Folder()) + "Scripts/blocker/a.txt");
+  window->btSaveClick();
+  ASSERT_EQ(boxes.size(), 1u) << "the failed save";
+  boxes.clear();
+
+  answers = {QMessageBox::Save, QMessageBox::Cancel};  // Save As, its dialog cancelled, Cancel
+  window->close();
+  EXPECT_FALSE(window->Closed());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->editor().Lines(), std::vector<std::string>{"set #a 1"});
+  EXPECT_TRUE(window->editor().Modified());
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const BoxRequest& box : boxes) {
+    EXPECT_TRUE(box.saveAsOrCancel);
+    EXPECT_NE(box.text.find(std::make_error_code(std::errc::not_a_directory).message()),
+              std::string::npos)
+        << box.text;
+  }
+  window->editor().SetLines({"set #n #n + 1"});
+  Start()->click();
+  EXPECT_TRUE(Runner(0).Running) << "the window still runs scripts";
+  Start()->click();
+  ASSERT_TRUE(SitsIn(0, SuspendPoint::Idle));
+
+  answers = {QMessageBox::Save};
+  files.push_back(Utf8ToCp1251(Folder()) + "Scripts/rescued.txt");
+  window->editor().SetLines({"set #a 2"});
+  window->editor().SetModified(true);
+  window->close();
+  EXPECT_TRUE(window->Closed());
+  EXPECT_EQ(ReadBytes(Folder() + "Scripts/rescued.txt"), "set #a 2\r\n");
 }
 
 TEST_F(StartupShutdownTest, ShutdownEndsARunnerWaitingInAMessageBox) {

@@ -36,8 +36,15 @@ inline void EnsureApplication() {
   static char name[] = "kestrix_ui_tests";
   static char* argv[] = {name, nullptr};
   if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A screen of a common laptop's size, where the first window must fit.
+  const std::string screen = (std::filesystem::temp_directory_path() /
+                              ("kestrix-ui-screen-" + std::to_string(::getpid()) + ".json"))
+                                 .string();
+  std::ofstream(screen) << R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366,)"
+                        << R"( "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screen.c_str());
   new QApplication(argc, argv);
+  std::filesystem::remove(screen);
 }
 
 // Processes events until the condition holds or the event deadline has passed.
@@ -91,6 +98,7 @@ class UiTest : public ::testing::Test {
                          features,
                          [this](const BoxRequest& box) { return Answer(box); },
                          [this](const std::string&) { return NextFile(); },
+                         {},
                          {},
                          trayAvailable};
     window = std::make_unique<TfmMain>(std::move(setup));

@@ -33,12 +33,23 @@ std::optional<std::vector<int>> FourNumbers(const std::string& text) {
 
 CapturePreview::CapturePreview(QWidget* owner) : QWidget(owner, Qt::Tool) {
   setObjectName("fmCapturePreview");
+  setWindowTitle("Kestrix: capture preview");
+  // Until a script captures, the window says what it is for.
+  auto* note = new QLabel(
+      "While this window is open it shows each area a running script reads: the pixels of "
+      "color and findcolor, the part of the screen findimage searches. Start a script "
+      "with one of them to fill it.",
+      this);
+  note->setObjectName("lCapturePreviewNote");
+  note->setWordWrap(true);
+  note->setMargin(4);
   image_ = new QLabel(this);
   image_->setObjectName("imgCapturePreview");
   image_->setScaledContents(true);
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(image_);
+  fill->addWidget(note);
+  fill->addWidget(image_, 1);
   setGeometry(100, 100, 200, 200);
 }
 

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include "app/runner_services.h"
@@ -13,6 +14,7 @@
 #include "app/ui/plugin_hooks.h"
 #include "app/ui/settings_hooks.h"
 #include "app/ui/text_convert.h"
+#include "app/user_folders.h"
 #include "base/executable_path.h"
 
 namespace {
@@ -60,8 +62,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   kestrix::RunnerServices services;
-  // The program's folder is the executable's, with its closing separator.
-  std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/";
+  // The program's folder as the scripts see it, with its closing separator, and the
+  // settings file: the executable's folder, or the user's folders (docs/kestrix.md).
+  const kestrix::UserFolders folders = kestrix::ChooseUserFolders(
+      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()),
+      kestrix::ProcessFolderEnvironment());
+  kestrix::CreateUserFolders(folders);
+  std::string folder = (folders.programFolder / "").string();
   std::string executable = kestrix::ProgramExecutablePath();
   if (executable.empty()) {
     executable = kestrix::ui::ToCp1251(QCoreApplication::applicationFilePath());
@@ -69,8 +76,17 @@ int main(int argc, char** argv) {
   // Problems in the settings file go to standard error until the log window exists.
   kestrix::ui::IniSettingsHooks settings;
   kestrix::ui::PluginHooks features;
-  kestrix::ui::TfmMain window(kestrix::ui::TfmMain::Setup{
-      *desktop, services, folder, parameters, &settings, &features, {}, {}, executable, {}});
+  kestrix::ui::TfmMain window(kestrix::ui::TfmMain::Setup{*desktop,
+                                                          services,
+                                                          folder,
+                                                          parameters,
+                                                          &settings,
+                                                          &features,
+                                                          {},
+                                                          {},
+                                                          executable,
+                                                          folders.settingsFile.string(),
+                                                          {}});
   window.show();
   window.AfterCreate();
   return app.exec();

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/ui/first_placement.h"
 #include "app/ui/interface_call.h"
 #include "app/ui/language_apply.h"
 #include "app/ui/script_files.h"
@@ -56,7 +57,8 @@ TfmMain::TfmMain(Setup setup)
       boxHook_(std::move(setup.boxHook)),
       fileDialogHook_(std::move(setup.fileDialogHook)),
       trayAvailable_(std::move(setup.trayAvailable)),
-      programFolder_(std::move(setup.programFolder)) {
+      programFolder_(std::move(setup.programFolder)),
+      defaultSettingsPath_(std::move(setup.settingsFile)) {
   setObjectName("fmMain");
   setAcceptDrops(true);
   startup_ = ParseCommandLine(setup.parameters);
@@ -66,6 +68,7 @@ TfmMain::TfmMain(Setup setup)
 
 TfmMain::~TfmMain() {
   // A window destroyed without a close still ends its runners before its widgets go.
+  mayStayOpen_ = false;
   if (!closed_) FormClose(true);
   SetSecondLayout(std::nullopt);
 }
@@ -86,12 +89,14 @@ void TfmMain::FormCreate() {
   BuildControls();
   BuildMenus();
   WireEditor();
-  resize(233, 289);
+  setMinimumSize(kMainWindowMinimum);
+  PlaceAtFirstStart();
   features_.BuildHotKeys(*this);
   // say and the macro bar type in this layout for the whole run.
   SetSecondLayout(ChooseSecondLayout(desktop_));
   ApplyCommandLine();
   if (model_.ClientPath().empty()) ReadClientPathFromRegistry();
+  if (settingsPath_.empty()) settingsPath_ = defaultSettingsPath_;
   if (settingsPath_.empty()) settingsPath_ = programFolder_ + "kestrix.ini";
   // Runners hold names in 1251, the folder among them.
   model_.runOptions().SetProgramFolder(Utf8ToCp1251(programFolder_));
@@ -106,8 +111,7 @@ void TfmMain::FormCreate() {
                                                   static_cast<FileWindow&>(*this), programFolder_);
 
   // The form starts with one tab, "0", shown in the editor.
-  tScript_->addTab("0");
-  tScriptDesc_->addTab("0");
+  AppendTabToRows(tabs_.NumberAt(0));
   TScanThread& first = CreateRunner(0);
   log_->AddPage(0);
   first.ShownInEditor = true;
@@ -180,7 +184,7 @@ void TfmMain::ReadClientPathFromRegistry() {
 
 void TfmMain::LoadFilesToLoad() {
   for (size_t k = 0; k < startup_.filesToLoad.size(); ++k) {
-    if (tScript_->count() <= static_cast<int>(k)) {
+    if (tabs_.Count() <= static_cast<int>(k)) {
       AddTab(std::nullopt);
     } else {
       SelectTab(static_cast<int>(k));
@@ -235,13 +239,22 @@ void TfmMain::ShowErrorBox(const std::string& text) {
   AskBox(BoxRequest{kErrorCaption, text, false});
 }
 
+bool TfmMain::AskSaveAsOrCancel(const std::string& text) {
+  BoxRequest request{kErrorCaption, text, false};
+  request.saveAsOrCancel = true;
+  return AskBox(request) == QMessageBox::Save;
+}
+
 int TfmMain::AskBox(const BoxRequest& request) {
   if (boxHook_) {
     if (std::optional<int> answer = boxHook_(request)) return *answer;
   }
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  if (request.question) buttons = QMessageBox::Yes | QMessageBox::No;
+  if (request.saveAsOrCancel) buttons = QMessageBox::Save | QMessageBox::Cancel;
   QMessageBox box(request.question ? QMessageBox::Question : QMessageBox::Critical,
-                  FromCp1251(request.caption), FromCp1251(request.text),
-                  request.question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+                  FromCp1251(request.caption), FromCp1251(request.text), buttons, this);
+  if (request.saveAsOrCancel) box.button(QMessageBox::Save)->setText("Save As...");
   box.setWindowModality(Qt::ApplicationModal);
   return box.exec();
 }
@@ -251,8 +264,9 @@ std::optional<std::string> TfmMain::AskFile(const std::string& title, bool save,
   if (fileDialogHook_) return fileDialogHook_(title);
   QString folder = QString::fromStdString(programFolder_ + "Scripts");
   // Save As starts from the script's own name, without a leading "Scripts\".
-  std::string name = suggested;
-  if (name.size() > 8 && EqualsNoCase1251(std::string_view(name).substr(0, 8), "Scripts\\")) {
+  std::string name = NativeScriptName(suggested);
+  if (name.size() > 8 &&
+      EqualsNoCase1251(std::string_view(name).substr(0, 8), NativeScriptName("Scripts\\"))) {
     name = name.substr(8);
   }
   if (IsAbsoluteName(name)) {
@@ -309,7 +323,7 @@ int TfmMain::CaretLine() {
 }
 
 int TfmMain::CurrentIndex() const {
-  return tScript_->currentIndex();
+  return tabs_.Selected();
 }
 
 void TfmMain::SaveBeforeRun(int number) {
@@ -317,7 +331,7 @@ void TfmMain::SaveBeforeRun(int number) {
   if (!runner || !model_.options().saveScriptsOnRun) return;
   if (!tabState(number).modified && !editor_->Modified()) return;
   if (runner->FileName().empty()) runner->SetFileName(AutosavedName(number));
-  SaveScript(tScript_->currentIndex());
+  SaveScript(tabs_.Selected());
 }
 
 void TfmMain::ResetGauge() {
@@ -362,12 +376,33 @@ bool TfmMain::FilesDropped(const QList<QUrl>& urls) {
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
-  FormClose(false);
-  event->accept();
+  if (FormClose(false)) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
-void TfmMain::FormClose(bool withoutSaving) {
-  if (closed_) return;
+// Before anything is torn down, so that a user who stays finds the window as it was.
+bool TfmMain::SaveScriptsOnExit() {
+  if (!model_.options().saveScriptsOnExit) return true;
+  for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
+    TScanThread* runner = table_->At(slot);
+    const bool edited = slot == shownNumber_ && editor_->Modified();
+    if (!runner || !(tabState(slot).modified || edited)) continue;
+    if (runner->FileName().empty()) runner->SetFileName(AutosavedName(slot));
+    if (mayStayOpen_) {
+      if (!files_->SaveForExit(TabIndexOf(slot))) return false;
+    } else if (!SaveScript(TabIndexOf(slot))) {
+      LogError("Script " + std::to_string(slot) + " not saved on exit");
+    }
+  }
+  return true;
+}
+
+bool TfmMain::FormClose(bool withoutSaving) {
+  if (closed_) return true;
+  if (!SaveScriptsOnExit()) return false;
   closed_ = true;
   features_.FreeHotKeys(*this);
   features_.StopCharacterPanel(*this);
@@ -379,18 +414,7 @@ void TfmMain::FormClose(bool withoutSaving) {
   }
   if (shownNumber_ >= 0) LeaveTab(shownNumber_);
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    TScanThread* runner = table_->At(slot);
-    if (!runner) continue;
-    try {
-      if (model_.options().saveScriptsOnExit && tabState(slot).modified) {
-        if (runner->FileName().empty()) runner->SetFileName(AutosavedName(slot));
-        SaveScript(TabIndexOf(slot));
-      }
-    } catch (const std::exception& error) {
-      // One script's failure does not keep the others from being saved.
-      LogError("Script " + std::to_string(slot) + " not saved on exit: " + error.what());
-    }
-    runner->StopRequested = true;
+    if (TScanThread* runner = table_->At(slot)) runner->StopRequested = true;
   }
   features_.CloseLogFile(*this);
   log_->CloseFile();
@@ -416,6 +440,7 @@ void TfmMain::FormClose(bool withoutSaving) {
   host_->CloseAllBoxes();
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) EndRunnerProcessingEvents(slot);
   QCoreApplication::quit();
+  return true;
 }
 
 // Ends a runner's thread while the interface keeps serving the steps it may be waiting
@@ -437,7 +462,7 @@ void TfmMain::EndRunnerProcessingEvents(int slot) {
 }
 
 std::string TfmMain::AutosavedName(int number) const {
-  return "Scripts\\autosaved_" + std::to_string(number) + ".txt";
+  return NativeScriptName("Scripts\\autosaved_" + std::to_string(number) + ".txt");
 }
 
 }  // namespace kestrix::ui

@@ -23,6 +23,7 @@
 
 #include "app/app_model.h"
 #include "app/runner_services.h"
+#include "app/tab_strip.h"
 #include "app/ui/capture_preview.h"
 #include "app/ui/command_line.h"
 #include "app/ui/editor/plugin_sample_window.h"
@@ -49,7 +50,8 @@ class LanguageMenu;
 struct BoxRequest {
   std::string caption;
   std::string text;
-  bool question = false;  // Yes and No; else OK
+  bool question = false;        // Yes and No; else OK
+  bool saveAsOrCancel = false;  // "Save As..." (QMessageBox::Save) and Cancel
 };
 
 // Per script, what the window keeps: the model's slot.
@@ -80,6 +82,9 @@ class TfmMain : public QMainWindow,
     std::function<std::optional<std::string>(const std::string& title)> fileDialogHook;
     // This program's own file in 1251, as exefilename reports it; empty when unknown.
     std::string executablePath;
+    // Native path of the settings file when no /i names one; empty: "kestrix.ini" in the
+    // program's folder.
+    std::string settingsFile;
     // Whether the desktop has a notification area; none: the system's answer.
     std::function<bool()> trayAvailable;
   };
@@ -116,9 +121,9 @@ class TfmMain : public QMainWindow,
   bool LoadScriptFile(const std::string& name) { return files_->Load(name); }
   void btLoadClick() { files_->LoadAsked(); }
   void miSaveClick() { files_->Save(CurrentIndex()); }
-  void SaveScript(int index) { files_->Save(index); }
+  bool SaveScript(int index) { return files_->Save(index); }
   void btSaveClick() { files_->SaveAs(CurrentIndex()); }
-  void SaveScriptAs(int index) { files_->SaveAs(index); }
+  bool SaveScriptAs(int index) { return files_->SaveAs(index); }
   void miProcOpenClick();
   void ShowProcedureTab();
   void miSaveScriptTemplateClick();
@@ -128,8 +133,9 @@ class TfmMain : public QMainWindow,
 
   bool FilesDropped(const QList<QUrl>& urls);
 
-  // Shutdown; withoutSaving is the menu's Exit without saving.
-  void FormClose(bool withoutSaving = false);
+  // Shutdown; withoutSaving is the menu's Exit without saving. False when a script could
+  // not be saved and the user chose to stay: the window stays open as it was.
+  bool FormClose(bool withoutSaving = false);
   bool Closed() const { return closed_; }
 
   // State that the settings and other features read and set.
@@ -252,11 +258,15 @@ class TfmMain : public QMainWindow,
   void ChangeShownSlot(const std::function<void(ScriptSlot&)>& change);
   void BuildControls();
   void BuildMenus();
+  void PlaceAtFirstStart();
   void ApplyCommandLine();
   void ReadClientPathFromRegistry();
   void LoadFilesToLoad();
   // FileWindow.
   void ShowErrorBox(const std::string& text) override;
+  bool AskSaveAsOrCancel(const std::string& text) override;
+  // The modified scripts saved as the shutdown begins; false when the user stays.
+  bool SaveScriptsOnExit();
   bool Starting() const override { return starting_; }
   void FileNamed(int index) override;
   void LogError(const std::string& text) const;
@@ -272,6 +282,7 @@ class TfmMain : public QMainWindow,
   void FocusEditor() override;
   void EndRunnerProcessingEvents(int slot);
   void SelectTab(int index);
+  void AppendTabToRows(int number);
   void OnTabChanged(int index);
   void LeaveTab(int number);
   void ShowTab(int number);
@@ -297,16 +308,19 @@ class TfmMain : public QMainWindow,
   std::function<bool()> trayAvailable_;
 
   AppModel model_;
+  TabStrip tabs_;  // the tab rows draw it
   std::unique_ptr<QtRunnerHost> host_;
   std::unique_ptr<RunnerEnvironment> environment_;
   std::unique_ptr<RunnerTable> table_;
   StartupOptions startup_;
   std::string programFolder_;
   std::string settingsPath_;
+  std::string defaultSettingsPath_;
   bool settingsLoaded_ = false;
   bool minimizedStart_ = false;
   bool starting_ = true;
   bool closed_ = false;
+  bool mayStayOpen_ = true;  // a window being destroyed closes whatever fails
   int aboutShownVersion_ = 0;
   platform::Hwnd mainWorkWindow_ = 0;  // MainWorkWindow
   platform::ProcessRef mainWorkProcess_;

@@ -1,11 +1,15 @@
 // The main window's controls and menus, laid out compactly: the run buttons and delay
 // on top, the editor, the tab rows with "+" and "-", the variables grid.
 #include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/ui/first_placement.h"
 #include "app/ui/language_apply.h"
 #include "app/ui/language_menu.h"
 #include "app/ui/main_window.h"
@@ -29,6 +33,25 @@ QAction* AddAction(QMenu* menu, const char* name, const QString& caption) {
   return action;
 }
 
+// The variables grid asks for room for its first rows and shrinks to two.
+class VariablesGrid : public QTableWidget {
+ public:
+  VariablesGrid(int rows, QWidget* parent) : QTableWidget(0, 2, parent), rows_(rows) {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  }
+  QSize sizeHint() const override { return {QTableWidget::sizeHint().width(), HeightFor(rows_)}; }
+  QSize minimumSizeHint() const override {
+    return {QTableWidget::minimumSizeHint().width(), HeightFor(2)};
+  }
+
+ private:
+  int HeightFor(int rows) const {
+    return horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize() +
+           2 * frameWidth();
+  }
+  int rows_;
+};
+
 }  // namespace
 
 void TfmMain::BuildControls() {
@@ -51,6 +74,11 @@ void TfmMain::BuildControls() {
   edPause_->setMaxLength(255);
   edPause_->setFixedWidth(48);
   pPos_ = Named(new QLabel("000000", page), "pPos");
+  // Wide enough for its six-digit first text, so that the buttons beside it stay put.
+  pPos_->setFrameShape(QFrame::Panel);
+  pPos_->setFrameShadow(QFrame::Sunken);
+  pPos_->setAlignment(Qt::AlignCenter);
+  pPos_->setFixedWidth(pPos_->fontMetrics().horizontalAdvance("000000") + 10);
   for (QWidget* w : std::initializer_list<QWidget*>{btStart_, sbPause_, edPause_, cbDebug_,
                                                     cbLoggingCommands_, pPos_}) {
     runRow->addWidget(w);
@@ -130,11 +158,10 @@ void TfmMain::BuildControls() {
   infoRow->addWidget(sbWorkwindowHandle_);
   column->addLayout(infoRow);
 
-  sgVar_ = Named(new QTableWidget(0, 2, page), "sgVar");
+  sgVar_ = Named(new VariablesGrid(kFirstGridRows, page), "sgVar");
   sgVar_->verticalHeader()->hide();
   sgVar_->horizontalHeader()->setStretchLastSection(true);
   sgVar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sgVar_->setMaximumHeight(90);
   column->addWidget(sgVar_);
 
   setCentralWidget(page);
@@ -151,8 +178,7 @@ void TfmMain::BuildControls() {
     if (i >= 0 && i != tScript_->currentIndex()) tScript_->setCurrentIndex(i);
   });
   QObject::connect(ok, &QPushButton::clicked, this, [this] {
-    RenumberTab(tabMenuIndex_ >= 0 ? tabMenuIndex_ : tScript_->currentIndex(),
-                seTagRename_->value());
+    RenumberTab(tabMenuIndex_ >= 0 ? tabMenuIndex_ : tabs_.Selected(), seTagRename_->value());
   });
   QObject::connect(cancel, &QPushButton::clicked, pTabRename_, &QWidget::hide);
 
@@ -183,6 +209,25 @@ void TfmMain::BuildControls() {
   QObject::connect(tTabRefresh_, &QTimer::timeout, this, [this] { tTabRefreshTimer(); });
 }
 
+// The size the layout asks for with the editor grown to its first lines, on the screen
+// the window opens on.
+void TfmMain::PlaceAtFirstStart() {
+  auto* edit = qobject_cast<QAbstractScrollArea*>(editor_->widget());
+  int editorWanted = kFirstEditorLines * edit->fontMetrics().lineSpacing();
+  editorWanted += 2 * edit->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+  const QSize hint = sizeHint();
+  const int extra = std::max(0, editorWanted - edit->sizeHint().height());
+  const QSize wanted(std::max(hint.width(), 72 * edit->fontMetrics().averageCharWidth()),
+                     hint.height() + extra);
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!shown) {
+    resize(wanted);
+    return;
+  }
+  // The frame is not there before the window is first shown: room for a usual one.
+  setGeometry(FirstGeometry(wanted, shown->availableGeometry(), QMargins(4, 30, 4, 4)));
+}
+
 void TfmMain::BuildMenus() {
   QMenu* script = menuBar()->addMenu("Скрипт");
   script->setObjectName("miScript");
@@ -206,8 +251,7 @@ void TfmMain::BuildMenus() {
                    [this] { close(); });
   QObject::connect(AddAction(script, "miExitWoSave", "Выход без сохранения"), &QAction::triggered,
                    this, [this] {
-                     FormClose(true);
-                     close();
+                     if (FormClose(true)) close();
                    });
 
   QMenu* options = menuBar()->addMenu("Настройки");
@@ -257,9 +301,9 @@ void TfmMain::BuildMenus() {
                      pTabRename_->show();
                    });
   QObject::connect(AddAction(mnTab_, "miTabClose", "Закрыть"), &QAction::triggered, this, [this] {
+    // A script that could not be saved keeps its tab.
     const int index = tabMenuIndex_;
-    SaveScript(index);
-    RemoveTab(index);
+    if (SaveScript(index)) RemoveTab(index);
   });
   binding_ = std::make_unique<SettingsBinding>(
       model_,

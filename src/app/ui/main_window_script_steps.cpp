@@ -12,7 +12,7 @@ void TfmMain::SetPauseText(const std::string& text) {
 }
 
 int TfmMain::SelectedIndex() const {
-  return tScript_->currentIndex();
+  return tabs_.Selected();
 }
 
 // The tab shown before keeps its editor text in its runner, as any tab change does.
@@ -28,7 +28,7 @@ void TfmMain::StepShowLoadedScript(TScanThread& caller, int number, const std::s
   }
   const int index = TabIndexOf(number);
   TScanThread* target = table_->At(number);
-  if (index < 0 || index != tScript_->currentIndex() || !target) return;
+  if (index < 0 || index != tabs_.Selected() || !target) return;
   editor_->SetLines(lines);
   editor_->SetModified(false);
   model_.ChangeSlot(number, [&](ScriptSlot& s) { s.modified = false; });

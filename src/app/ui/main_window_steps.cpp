@@ -61,7 +61,7 @@ void TfmMain::StepShowWaitPanel(TScanThread& runner) {
 }
 
 void TfmMain::StepRefreshRunButtons(TScanThread& runner) {
-  if (runner.ShownInEditor && NumberAt(tScript_->currentIndex()) == shownNumber_ &&
+  if (runner.ShownInEditor && tabs_.SelectedNumber() == shownNumber_ &&
       table_->At(shownNumber_) == &runner) {
     run_->ApplyLook();
   }
@@ -137,7 +137,7 @@ std::function<void()> TfmMain::StepOpenPrompt(const PromptRequest& request,
 
 std::vector<std::string> TfmMain::StepTabCaptions() {
   std::vector<std::string> captions;
-  for (int i = 0; i < tScript_->count(); ++i) captions.push_back(ToCp1251(tScript_->tabText(i)));
+  for (int number : tabs_.Numbers()) captions.push_back(std::to_string(number));
   return captions;
 }
 

@@ -68,15 +68,22 @@ void ScriptFileController::LoadAsked() {
   }
 }
 
-void ScriptFileController::Save(int index) {
+bool ScriptFileController::Save(int index) {
+  TScanThread* runner = table_.At(window_.NumberAt(index));
+  if (!runner) return false;
+  if (runner->FileName().empty()) return SaveAs(index);
+  if (std::optional<std::string> failure = Write(index)) {
+    window_.ShowErrorBox(*failure);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ScriptFileController::Write(int index) {
   const int number = window_.NumberAt(index);
   TScanThread* runner = table_.At(number);
-  if (!runner) return;
+  if (!runner) return std::nullopt;
   const std::string name = runner->FileName();
-  if (name.empty()) {
-    SaveAs(index);
-    return;
-  }
   AddToRecentFiles(name);
   const std::filesystem::path path = ResolveScriptPath(programFolder_, name);
   std::error_code ignored;
@@ -84,25 +91,43 @@ void ScriptFileController::Save(int index) {
   BackUpScriptFile(path, LocalNow());
   const bool selected = number == window_.ShownNumber();
   const std::vector<std::string> lines = selected ? editor_.Lines() : *runner->LinesSnapshot();
-  if (!WriteScriptLines(path, lines)) {
-    window_.ShowErrorBox(MessageCatalog::Text(308) + Utf8ToCp1251(path.string()));
-    return;
+  std::error_code reason;
+  if (!WriteScriptLines(path, lines, &reason)) {
+    return MessageCatalog::Text(308) + Utf8ToCp1251(path.string()) + ": " +
+           Utf8ToCp1251(reason.message());
   }
   if (selected) editor_.SetModified(false);
   model_.ChangeSlot(number, [&](ScriptSlot& s) { s.modified = false; });
   window_.RepaintTabs();
+  return std::nullopt;
 }
 
-void ScriptFileController::SaveAs(int index) {
+bool ScriptFileController::Rename(int index) {
   TScanThread* runner = table_.At(window_.NumberAt(index));
-  if (!runner) return;
+  if (!runner) return false;
   std::optional<std::string> path =
       window_.AskFile(MessageCatalog::Text(420), true, runner->FileName());
-  if (!path || path->empty()) return;
+  if (!path || path->empty()) return false;
   runner->SetFileName(RelativeScriptName(programFolder_, *path));
   AddToRecentFiles(*path);
   window_.FileNamed(index);
-  Save(index);
+  return true;
+}
+
+bool ScriptFileController::SaveAs(int index) {
+  return Rename(index) && Save(index);
+}
+
+bool ScriptFileController::SaveForExit(int index) {
+  const int number = window_.NumberAt(index);
+  std::optional<std::string> failure = Write(index);
+  while (failure) {
+    const std::string choice = *failure + "\r\rSave As: write script " + std::to_string(number) +
+                               " to another file. Cancel: keep the window open with it.";
+    if (!window_.AskSaveAsOrCancel(choice)) return false;
+    if (Rename(index)) failure = Write(index);
+  }
+  return true;
 }
 
 }  // namespace kestrix::ui

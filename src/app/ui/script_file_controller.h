@@ -23,6 +23,8 @@ class FileWindow {
   // While the window starts, loaded files are no use of a file for the recent list.
   virtual bool Starting() const = 0;
   virtual void ShowErrorBox(const std::string& text) = 0;
+  // Offers Save As and Cancel for a script that cannot be written; true for Save As.
+  virtual bool AskSaveAsOrCancel(const std::string& text) = 0;
   // A 1251 path, or nothing for Cancel.
   virtual std::optional<std::string> AskFile(const std::string& title, bool save,
                                              const std::string& suggested) = 0;
@@ -41,12 +43,21 @@ class ScriptFileController {
   // Into the selected tab; false (after a box) when the file cannot be read.
   bool Load(const std::string& name);
   void LoadAsked();  // btLoad
-  // Under its name, or under one asked for when it has none.
-  void Save(int index);
-  void SaveAs(int index);
+  // Under its name, or under one asked for when it has none; false (after a box) when
+  // it was not written.
+  bool Save(int index);
+  bool SaveAs(int index);
+  // At exit: a script that cannot be written is offered Save As, again until it is
+  // written, or Cancel; false for Cancel, the edit kept.
+  bool SaveForExit(int index);
 
  private:
   void AddToRecentFiles(const std::string& name);
+  // Writes the script under its name, with the back-up; the failure's text, naming the
+  // file and the system's reason, or nothing when written.
+  std::optional<std::string> Write(int index);
+  // The script's new file, asked for; false for Cancel.
+  bool Rename(int index);
 
   AppModel& model_;
   RunnerTable& table_;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/cp1251.h"
+#include "base/file_paths.h"
 #include "base/file_replace.h"
 
 namespace kestrix::ui {
@@ -58,8 +59,17 @@ fs::path ResolveScriptPath(const std::string& programFolder, const std::string& 
   return fs::path(native);
 }
 
-std::string RelativeScriptName(const std::string& programFolder, const std::string& name) {
-  const std::string folder = Utf8ToCp1251(programFolder);
+std::string NativeScriptName(std::string name) {
+  const char native = NativeSeparator();
+  // Two leading backslashes name a network share there and are no folders here either.
+  if (native == '/' && name.rfind("\\\\", 0) != 0)
+    std::replace(name.begin(), name.end(), '\\', native);
+  return name;
+}
+
+std::string RelativeScriptName(const std::string& programFolder, const std::string& given) {
+  const std::string name = NativeScriptName(given);
+  const std::string folder = NativeScriptName(Utf8ToCp1251(programFolder));
   if (folder.empty() || name.size() <= folder.size()) return name;
   if (!EqualsNoCase1251(std::string_view(name).substr(0, folder.size()), folder)) return name;
   if (!IsSeparator(folder.back()) && !IsSeparator(name[folder.size()])) return name;
@@ -100,10 +110,14 @@ std::optional<std::vector<std::string>> ReadScriptLines(const fs::path& path) {
   return SplitLines(text);
 }
 
-bool WriteScriptLines(const fs::path& path, const std::vector<std::string>& lines) {
+bool WriteScriptLines(const fs::path& path, const std::vector<std::string>& lines,
+                      std::error_code* error) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  return ReplaceFileAtomically(path, text) == ReplaceOutcome::Written;
+  std::error_code reason;
+  const bool written = ReplaceFileAtomically(path, text, reason) == ReplaceOutcome::Written;
+  if (error) *error = reason;
+  return written;
 }
 
 void BackUpScriptFile(const fs::path& path, const std::tm& now) {
@@ -126,21 +140,6 @@ void AddRecentFile(std::vector<std::string>& recent, const std::string& programF
   std::erase_if(recent, [&](const std::string& item) { return EqualsNoCase1251(item, relative); });
   recent.insert(recent.begin(), relative);
   if (recent.size() > 10) recent.resize(10);
-}
-
-std::optional<int> NextTabNumber(const std::vector<int>& tabs) {
-  int number = 0;
-  if (!tabs.empty()) {
-    if (tabs.back() != 99) {
-      number = tabs.back() + 1;
-    } else if (tabs.size() >= 2) {
-      number = tabs[tabs.size() - 2] + 1;
-    }
-  }
-  // After a renumbering the next number may be taken already: then the next free one.
-  while (number <= 98 && std::find(tabs.begin(), tabs.end(), number) != tabs.end()) ++number;
-  if (number > 98) return std::nullopt;
-  return number;
 }
 
 }  // namespace kestrix::ui

@@ -2,7 +2,7 @@
 // Script files as the main window keeps them: plain text in code page 1251, one script
 // line per text line, written with CR LF and replaced atomically; a back-up copy of the
 // old file before each save; names kept relative to the program's folder when inside
-// it; the line delay carried in a name; the recent-files list; tab numbers.
+// it; the line delay carried in a name; the recent-files list.
 // Names of scripts are 1251 text (as the runners hold them); the program's folder is a
 // native path ending in a separator.
 #include <ctime>
@@ -18,8 +18,12 @@ bool IsAbsoluteName(const std::string& name);
 // The file a script name stands for: a relative name lies in the program's folder;
 // backslashes separate folders.
 std::filesystem::path ResolveScriptPath(const std::string& programFolder, const std::string& name);
+// A name with the folder separators of this system: files of the system with "\" have
+// them as "/" ("Scripts\a.txt" written by an older version reads "Scripts/a.txt"); the
+// system with "\" keeps names as they are.
+std::string NativeScriptName(std::string name);
 // The name without the program's folder when it lies inside it (compared without regard
-// to case), else as it is.
+// to case), else as it is; with this system's separators.
 std::string RelativeScriptName(const std::string& programFolder, const std::string& name);
 // The part after the last folder separator.
 std::string NameWithoutFolder(const std::string& name);
@@ -34,8 +38,10 @@ std::string LineDelayFromFileName(const std::string& name, const std::string& de
 std::optional<std::vector<std::string>> ReadScriptLines(const std::filesystem::path& path);
 // The plain text of a rich-text document, in 1251.
 std::string RtfToPlainText(const std::string& rtf);
-// Every line followed by CR LF, the old file replaced only once the new one is written.
-bool WriteScriptLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+// Every line followed by CR LF, the old file replaced only once the new one is written;
+// the system's reason for a failure goes to `error` when given.
+bool WriteScriptLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                      std::error_code* error = nullptr);
 // Moves an existing file into the folder "Backup" beside it as "name yymmdd hhnnss.ext".
 // A back-up of the same name already there is kept and the file is left in place.
 void BackUpScriptFile(const std::filesystem::path& path, const std::tm& now);
@@ -44,10 +50,5 @@ void BackUpScriptFile(const std::filesystem::path& path, const std::tm& now);
 // case replaced), keeping at most 10.
 void AddRecentFile(std::vector<std::string>& recent, const std::string& programFolder,
                    const std::string& name);
-
-// The number "+" gives a new tab: the last tab's number plus 1 (the procedure file's 99
-// skipped), or when that is in use the next free number; nothing when every number up to
-// 98 is taken or the next number would pass 98.
-std::optional<int> NextTabNumber(const std::vector<int>& tabs);
 
 }  // namespace kestrix::ui

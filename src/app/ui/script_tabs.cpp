@@ -17,28 +17,27 @@ const QColor kRunningGreen(41, 214, 0);
 const QColor kPausedRed(255, 0, 0);
 }  // namespace
 
+// The tab rows draw the strip: the same tabs at the same indices.
 int TfmMain::NumberAt(int index) const {
-  if (index < 0 || index >= tScript_->count()) return -1;
-  bool ok = false;
-  const int number = tScript_->tabText(index).toInt(&ok);
-  return ok ? number : -1;
+  return tabs_.NumberAt(index);
 }
 
 int TfmMain::SelectedNumber() const {
-  return NumberAt(tScript_->currentIndex());
+  return tabs_.SelectedNumber();
 }
 
 std::vector<int> TfmMain::TabNumbers() const {
-  std::vector<int> numbers;
-  for (int i = 0; i < tScript_->count(); ++i) numbers.push_back(NumberAt(i));
-  return numbers;
+  return tabs_.Numbers();
 }
 
 int TfmMain::TabIndexOf(int number) const {
-  for (int i = 0; i < tScript_->count(); ++i) {
-    if (NumberAt(i) == number) return i;
-  }
-  return -1;
+  return tabs_.IndexOf(number);
+}
+
+void TfmMain::AppendTabToRows(int number) {
+  const QString caption = QString::number(number);
+  tScript_->addTab(caption);
+  tScriptDesc_->addTab(caption);
 }
 
 void TfmMain::SelectTab(int index) {
@@ -48,6 +47,7 @@ void TfmMain::SelectTab(int index) {
 void TfmMain::OnTabChanged(int index) {
   const int number = NumberAt(index);
   if (number < 0) return;
+  tabs_.Select(index);
   if (tScriptDesc_->currentIndex() != index) tScriptDesc_->setCurrentIndex(index);
   // Removing another tab moves the index but not the script shown.
   if (number == shownNumber_) return;
@@ -116,6 +116,8 @@ void TfmMain::FillVariablesGrid(TScanThread& runner) {
   std::lock_guard lock(runner.StoreMutex);
   auto value = [&](const std::string& name) -> std::optional<std::string> {
     if (name == "timer") {
+      // Milliseconds since the script's start; a script that never ran has no start.
+      if (!runner.EverStarted()) return "0";
       return std::to_string(desktop_.clock().TickCount() - runner.StartTick.load());
     }
     const std::string bare = name.size() > 1 ? name.substr(1) : "";
@@ -144,27 +146,27 @@ void TfmMain::bAddClick() {
 }
 
 bool TfmMain::AddTab(std::optional<int> number) {
-  if (!number) number = NextTabNumber(TabNumbers());
-  if (!number || *number < 0 || *number > 98 || TabIndexOf(*number) >= 0) return false;
-  const QString caption = QString::number(*number);
-  tScript_->addTab(caption);
-  tScriptDesc_->addTab(caption);
+  if (!number) number = tabs_.NextNumber();
+  if (!number || !tabs_.Add(*number)) return false;
+  AppendTabToRows(*number);
   CreateRunner(*number);
   features_.ScriptTabAdded(*this, *number);
   log_->AddPage(*number);
-  SelectTab(tScript_->count() - 1);
+  SelectTab(tabs_.Count() - 1);
   if (!scriptTemplate_.empty()) editor_->SetLines(scriptTemplate_);
   return true;
 }
 
 void TfmMain::bRemoveClick() {
-  RemoveTab(tScript_->currentIndex());
+  RemoveTab(tabs_.Selected());
 }
 
 void TfmMain::RemoveTab(int index) {
   const int number = NumberAt(index);
-  if (number < 0 || tScript_->count() <= 1) return;
-  if (index == tScript_->currentIndex()) SelectTab(index == 0 ? 1 : index - 1);
+  if (!tabs_.CanRemove(index)) return;
+  // The neighbour is shown before the tab goes; the rows then follow the strip.
+  if (index == tabs_.Selected()) SelectTab(tabs_.SelectionBeforeRemoving(index));
+  tabs_.Remove(index);
   tScript_->removeTab(index);
   {
     // The description row follows the number row, never the other way round here.
@@ -181,12 +183,11 @@ void TfmMain::RemoveTab(int index) {
 
 bool TfmMain::RenumberTab(int index, int number) {
   const int old = NumberAt(index);
-  if (old < 0 || number == old || number < 0 || number > 98 || TabIndexOf(number) >= 0) {
-    return false;
-  }
+  if (!tabs_.CanRenumber(index, number)) return false;
   pTabRename_->hide();
-  const bool selected = index == tScript_->currentIndex();
+  const bool selected = index == tabs_.Selected();
   if (selected) LeaveTab(old);
+  tabs_.Renumber(index, number);
   table_->Move(old, number);
   model_.MoveSlot(old, number);
   tScript_->setTabText(index, QString::number(number));
@@ -201,14 +202,14 @@ bool TfmMain::RenumberTab(int index, int number) {
 }
 
 void TfmMain::miNewClick() {
-  ClearScript(tScript_->currentIndex());
+  ClearScript(tabs_.Selected());
 }
 
 void TfmMain::ClearScript(int index) {
   const int number = NumberAt(index);
   TScanThread* runner = table_->At(number);
   if (!runner) return;
-  const bool selected = index == tScript_->currentIndex();
+  const bool selected = index == tabs_.Selected();
   const bool empty = selected ? editor_->Lines().empty() : runner->LinesSnapshot()->empty();
   if (empty) return;
   const int answer = AskBox(BoxRequest{"Kestrix", MessageCatalog::Text(421), true});
@@ -252,9 +253,10 @@ void TfmMain::UpdateDescription(int index) {
 // runners' flags.
 void TfmMain::RepaintTabs() {
   if (!table_) return;
-  tScript_->showUnsaved = tScriptDesc_->showUnsaved = model_.options().showUnsavedScripts;
-  tScript_->showButtons = tScriptDesc_->showButtons = model_.options().showTabButtons;
-  for (int i = 0; i < tScript_->count(); ++i) {
+  for (ScriptTabBar* bar : {tScript_, tScriptDesc_}) {
+    bar->SetMarksShown(model_.options().showUnsavedScripts, model_.options().showTabButtons);
+  }
+  for (int i = 0; i < tabs_.Count(); ++i) {
     TScanThread* runner = table_->At(NumberAt(i));
     QColor colour = palette().color(QPalette::WindowText);
     if (model_.options().showRunningScripts && runner) {
@@ -273,7 +275,7 @@ void TfmMain::RepaintTabs() {
 
 void TfmMain::tTabRefreshTimer() {
   bool changed = false;
-  for (int i = 0; i < tScript_->count(); ++i) {
+  for (int i = 0; i < tabs_.Count(); ++i) {
     const int number = NumberAt(i);
     TScanThread* runner = table_->At(number);
     if (!runner) continue;
@@ -298,7 +300,7 @@ void TfmMain::tTabRefreshTimer() {
 // the window hint when none runs.
 QString TfmMain::RunningCaption() const {
   QString caption;
-  for (int i = 0; i < tScript_->count(); ++i) {
+  for (int i = 0; i < tabs_.Count(); ++i) {
     TScanThread* runner = table_->At(NumberAt(i));
     if (!runner || !runner->Running) continue;
     const QString number = QString::number(NumberAt(i));
@@ -311,7 +313,7 @@ QString TfmMain::RunningCaption() const {
 // file's name without folder and ".txt"; at most 63 characters in all.
 std::string TfmMain::RunningTip() const {
   std::string tip;
-  for (int i = 0; i < tScript_->count(); ++i) {
+  for (int i = 0; i < tabs_.Count(); ++i) {
     const int number = NumberAt(i);
     TScanThread* runner = table_->At(number);
     if (!runner || !runner->Running) continue;
@@ -326,13 +328,13 @@ std::string TfmMain::RunningTip() const {
 }
 
 void TfmMain::ShowProcedureTab() {
-  if (TabIndexOf(99) < 0) {
-    tScript_->addTab("99");
-    tScriptDesc_->addTab("99");
-    table_->Create(99).LineDelay.Set("100");
-    model_.ResetSlot(99, "100");
+  if (TabIndexOf(TabStrip::kProcedureNumber) < 0) {
+    tabs_.AddProcedureTab();
+    AppendTabToRows(TabStrip::kProcedureNumber);
+    table_->Create(TabStrip::kProcedureNumber).LineDelay.Set("100");
+    model_.ResetSlot(TabStrip::kProcedureNumber, "100");
   }
-  SelectTab(TabIndexOf(99));
+  SelectTab(TabIndexOf(TabStrip::kProcedureNumber));
 }
 
 void TfmMain::miProcOpenClick() {

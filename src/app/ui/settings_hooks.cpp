@@ -8,6 +8,7 @@
 #include "app/settings_apply.h"
 #include "app/ui/language_menu.h"
 #include "app/ui/main_window.h"
+#include "app/ui/script_files.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 
@@ -52,6 +53,8 @@ void IniSettingsHooks::LoadSettings(TfmMain& window) {
   }
   for (const SettingsProblem& problem : file.problems) Log(problem.Describe());
   settings_ = std::move(file.settings);
+  // Names written by older versions may separate folders with "\\".
+  for (std::string& name : settings_.recentFiles) name = NativeScriptName(name);
   ApplyToWindow(window);
 }
 
