@@ -170,3 +170,44 @@ std::string RebuildTitle(const std::string& title, const TitleItems& items,
 }
 
 }  // namespace kestrix
+
+namespace kestrix {
+
+CharPanelView ReadCharPanel(client::MemorySource& memory, const CharPanelRequest& request) {
+  using client::ClientValue;
+  const client::ClientAddresses c = client::ClientVersions().Column(request.version);
+  CharPanelView view;
+  if (request.skills) {
+    std::optional<std::string> bytes;
+    if (uint32_t address = c.Address(ClientValue::Skills)) {
+      std::string buffer(kSkillBytes, '\0');
+      if (memory.Read(address, buffer.data(), buffer.size()) == buffer.size()) bytes = buffer;
+    }
+    view.skills = SkillRows(bytes, c.kind, request.skillsByName);
+  }
+  std::optional<client::StatusBlock> status = client::ReadStatusBlock(memory, c);
+  view.name = status ? status->name : "error";
+  view.valueLines = ValueLines(status, client::ReadWeightWords(memory, c));
+  view.lastMessage = client::ReadLastMessage(memory, c).value_or("error");
+  LastValues v;
+  // The panel shows the coordinates as the client keeps them, without the "3.0.8" rule.
+  v.at = client::ReadCoordinates(memory, c, false);
+  if (uint32_t address = c.Address(ClientValue::Direction))
+    v.direction = client::ReadU8(memory, address);
+  v.objectId = client::ReadValue(memory, c, ClientValue::LastObjectId);
+  v.objectType = client::ReadValue(memory, c, ClientValue::LastObjectType);
+  v.targetId = client::ReadValue(memory, c, ClientValue::LastTargetId);
+  v.targetX = client::ReadLastTargetPart(memory, c, 0);
+  v.targetY = client::ReadLastTargetPart(memory, c, 1);
+  v.targetZ = client::ReadLastTargetPart(memory, c, 2);
+  v.targetKind = client::ReadValue(memory, c, ClientValue::LastTargetKind);
+  v.liftedId = client::ReadValue(memory, c, ClientValue::LastLiftedId);
+  v.skill = client::ReadValue(memory, c, ClientValue::LastSkill);
+  v.spell = client::ReadValue(memory, c, ClientValue::LastSpell);
+  v.staticType = client::ReadValue(memory, c, ClientValue::LastStaticType);
+  view.at = v.at;
+  view.secondColumn = SecondColumn(v, c.firstSpell, request.hex);
+  return view;
+}
+
+}  // namespace kestrix

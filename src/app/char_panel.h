@@ -28,7 +28,7 @@ struct SkillRow {
 // The 58 rows from the 230 bytes read at the skills address (nothing: unreadable). Kinds
 // 4 and above name skill 15 by its second name; kind 5 keeps skills 1 to 57 112 bytes on.
 std::vector<SkillRow> SkillRows(const std::optional<std::string>& bytes, int kind, bool byName);
-inline constexpr size_t kSkillBytes = 230;
+inline constexpr size_t kSkillBytes = client::kSkillTableBytes;
 
 // The second column, one line a value: x, y, z, direction, last object id and type, last
 // target id, x, y, z and kind, last lifted id, last skill, last spell, last static type.
@@ -67,5 +67,29 @@ struct TitleItems {
 std::string RebuildTitle(const std::string& title, const TitleItems& items,
                          const std::vector<std::string>& valueLines,
                          const std::optional<client::Coordinates>& at, int drinkTicks);
+
+}  // namespace kestrix
+
+namespace kestrix {
+
+// Everything one refresh of the panel shows, read from one process.
+struct CharPanelView {
+  std::string name;  // "error" when the status block cannot be read
+  std::vector<std::string> valueLines;
+  std::string lastMessage;
+  std::vector<std::string> secondColumn;
+  std::vector<SkillRow> skills;  // empty unless asked for
+  std::optional<client::Coordinates> at;
+};
+
+struct CharPanelRequest {
+  int version = 0;
+  bool skills = false;  // the "Skills" button is down
+  bool skillsByName = false;
+  bool hex = false;  // miShowHex
+};
+
+// One refresh from the memory of the chosen window's process.
+CharPanelView ReadCharPanel(client::MemorySource& memory, const CharPanelRequest& request);
 
 }  // namespace kestrix

@@ -26,22 +26,6 @@ client::ClientValue ValueOf(ClientOption option) {
   return client::ClientValue::AlwaysRun;
 }
 
-// A process's memory through the desktop, for the client readers.
-class DesktopMemory : public client::MemorySource {
- public:
-  DesktopMemory(platform::Desktop& desktop, platform::ProcessRef process)
-      : desktop_(desktop), process_(std::move(process)) {}
-  size_t Read(uint64_t address, void* buffer, size_t size) override {
-    size_t done = 0;
-    if (process_) desktop_.ReadMemory(process_, address, buffer, size, &done);
-    return done;
-  }
-
- private:
-  platform::Desktop& desktop_;
-  platform::ProcessRef process_;
-};
-
 platform::ProcessRef OpenClient(platform::Desktop& desktop, platform::Hwnd window,
                                 uint32_t access) {
   uint32_t pid = window ? desktop.WindowProcessId(window) : 0;
@@ -53,6 +37,12 @@ platform::Hwnd TopClient(platform::Desktop& desktop) {
 }
 
 }  // namespace
+
+size_t DesktopMemory::Read(uint64_t address, void* buffer, size_t size) {
+  size_t done = 0;
+  if (process_) desktop_.ReadMemory(process_, address, buffer, size, &done);
+  return done;
+}
 
 std::optional<bool> ReadClientOption(platform::Desktop& desktop, platform::Hwnd window, int version,
                                      ClientOption option) {

@@ -6,10 +6,23 @@
 #include <optional>
 #include <string>
 
+#include "client/client_reads.h"
 #include "client/client_versions.h"
 #include "platform/desktop.h"
 
 namespace kestrix {
+
+// A process's memory through the desktop, for the client readers.
+class DesktopMemory : public client::MemorySource {
+ public:
+  DesktopMemory(platform::Desktop& desktop, platform::ProcessRef process)
+      : desktop_(desktop), process_(std::move(process)) {}
+  size_t Read(uint64_t address, void* buffer, size_t size) override;
+
+ private:
+  platform::Desktop& desktop_;
+  platform::ProcessRef process_;
+};
 
 enum class ClientOption { ShowNames = 1, Transparency, PathFinding, CriminalActions, AlwaysRun };
 

@@ -98,6 +98,12 @@ void ClientImage::SetLastTarget(int16_t x, int16_t y, int16_t z) {
 }
 
 void ClientImage::SetSkill(int number, int16_t tenths) {
+  // The client keeps the whole table, as far as a reader of all of it reaches.
+  const uint64_t table = client_.Address(ClientValue::Skills);
+  if (!bytes_.count(table)) {
+    const std::string zeros(kSkillTableBytes, '\0');
+    Put(table, zeros.data(), zeros.size());
+  }
   PutU16(SkillAddress(client_, number), static_cast<uint16_t>(tenths));
 }
 

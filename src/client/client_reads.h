@@ -58,6 +58,9 @@ struct Coordinates {
 std::optional<Coordinates> ReadCoordinates(MemorySource& memory, const ClientAddresses& client,
                                            bool versionRule);
 
+// How much of the skill table the panel reads at once.
+inline constexpr size_t kSkillTableBytes = 230;
+
 // Skill n's value in tenths (signed 16-bit); nothing for a number outside 0 to 57.
 std::optional<int32_t> ReadSkill(MemorySource& memory, const ClientAddresses& client, int number);
 // Where skill n lies: kind 5 keeps skills 1 on 56 bytes further.

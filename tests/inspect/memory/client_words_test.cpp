@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/char_panel.h"
 #include "app/client_actions.h"
 #include "base/message_catalog.h"
 #include "client_fixture.h"
@@ -342,6 +343,40 @@ TEST_F(ClientWordsTest, ClientOptionsToggleAndConsoleTextGoesToTheClipboard) {
   EXPECT_EQ(CopyConsoleText(desktop, kSecondLayout), "Hail, traveller");
   EXPECT_EQ(desktop.ClipboardText(), "Hail, traveller");
   EXPECT_EQ(CopyConsoleText(desktop, 22), "Error reading memory");
+}
+
+TEST_F(ClientWordsTest, PanelRefreshInBothLayouts) {
+  struct Case {
+    int version;
+    const char* firstLine;
+    size_t lines;
+    const char* spell;  // last spell 4 as the version counts its spells
+  };
+  const Case cases[] = {{kFirstLayout, "51/60", 6, "4 (Magic Arrow)"},
+                        {kSecondLayout, "51/61 - 60", 8, "4 (Heal)"}};
+  for (const Case& c : cases) {
+    Make(c.version, TestClient(c.version));
+    DesktopMemory memory(h->desktop(), h->desktop().OpenProcess(0x418, 4242));
+    CharPanelView view = ReadCharPanel(memory, {c.version, true, false, true});
+    EXPECT_EQ(view.name, "Hero");
+    ASSERT_EQ(view.valueLines.size(), c.lines);
+    EXPECT_EQ(view.valueLines[0], c.firstLine);
+    EXPECT_EQ(view.lastMessage, "You see: a dog");
+    ASSERT_EQ(view.secondColumn.size(), 15u);
+    EXPECT_EQ(view.secondColumn[3], "3 (SE)");
+    EXPECT_EQ(view.secondColumn[6], "080000001");
+    EXPECT_EQ(view.secondColumn[13], c.spell);
+    ASSERT_EQ(view.skills.size(), 58u);
+    EXPECT_EQ(view.skills[25].value, "100.0");
+  }
+  // Version 11 has no status address: "error" where scripts see -1.
+  Make(11, TestClient(11));
+  DesktopMemory memory(h->desktop(), h->desktop().OpenProcess(0x418, 4242));
+  CharPanelView view = ReadCharPanel(memory, {11, false, false, false});
+  EXPECT_EQ(view.name, "error");
+  EXPECT_EQ(view.valueLines, Lines(6, "error"));
+  EXPECT_EQ(view.lastMessage, "error");
+  EXPECT_EQ(view.secondColumn[0], "1500");
 }
 
 }  // namespace
