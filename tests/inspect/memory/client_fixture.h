@@ -62,9 +62,10 @@ inline client::ClientImage TestClient(int version, const std::string& message = 
 }
 
 // The simulated desktop's scenario with the image as the client's memory.
-inline std::string ClientScenario(const client::ClientImage& image) {
+inline std::string ClientScenario(const client::ClientImage& image, const std::string& title = "") {
   std::ostringstream json;
-  json << R"({"windows": [{"handle": 1001, "class": "Ultima Online", "pid": 4242}],)"
+  json << R"({"windows": [{"handle": 1001, "class": "Ultima Online", "pid": 4242, "title": ")"
+       << title << R"("}],)"
        << R"("processes": [{"pid": 4242, "name": "client.exe", "bits": 32, "memory": [)";
   bool first = true;
   for (const client::ImageBlock& block : image.Blocks()) {
