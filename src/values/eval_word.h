@@ -30,6 +30,10 @@ class ValueEvaluator : public Evaluator {
   // layer that reads the client sets it.
   using ClientReadFailure = void (*)(TScanThread& runner);
   void SetClientReadFailure(ClientReadFailure failure) { clientReadFailure_ = failure; }
+  // Applies it after a read that failed outside an evaluation of a word (lastmsg tests).
+  void ClientReadFailed(TScanThread& runner) {
+    if (clientReadFailure_) clientReadFailure_(runner);
+  }
 
  private:
   std::string Substitute(TScanThread& runner, std::string text, EvalMode mode, int n);

@@ -1,6 +1,8 @@
 // The character-parameter window under Qt's offscreen platform, reading a simulated
 // client laid out at a version's addresses.
 #include "app/ui/client/char_panel_window.h"
+#include "app/ui/client/id_table_panel.h"
+#include "base/message_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,17 @@ TEST_F(CharPanelWindowTest, RefreshShowsBothLayouts) {
   EXPECT_EQ(window->nameLabel()->text(), "error");
 }
 
+TEST_F(CharPanelWindowTest, TheTablesReadTheirIdsFromTheClient) {
+  Make(17);
+  window->lastObjects()->addButton()->click();
+  window->lastTargets()->addButton()->click();
+  EXPECT_EQ(window->lastObjects()->model().Rows()[0].id, "1073746484");
+  EXPECT_EQ(window->lastTargets()->model().Rows()[0].id, "2147483649");
+  hex_ = true;
+  window->lastTargets()->addButton()->click();
+  EXPECT_EQ(window->lastTargets()->model().Rows()[1].id, "080000001");
+}
+
 TEST_F(CharPanelWindowTest, TheTimerRefreshesWhileShown) {
   Make(17);
   window->show();
@@ -113,6 +126,83 @@ TEST_F(CharPanelWindowTest, ClientOptionBoxesReadInvertAndWrite) {
   window->RefreshClientOptions(kClient);  // as the client now holds them
   EXPECT_FALSE(window->clientOption(1)->isChecked());
   EXPECT_TRUE(window->clientOption(2)->isChecked());
+}
+
+}  // namespace
+}  // namespace kestrix::ui::testing
+
+namespace kestrix::ui::testing {
+namespace {
+
+class IdTablePanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    IdTablePanel::Hooks hooks;
+    hooks.readId = [this] { return id; };
+    hooks.hex = [this] { return hex; };
+    hooks.showError = [this](const std::string& text) { errors.push_back(text); };
+    hooks.insertIntoEditor = [this](const std::string& text) { inserted.push_back(text); };
+    hooks.chooseFile = [this](bool) { return file; };
+    panel = std::make_unique<IdTablePanel>(nullptr, "Last Object", hooks);
+  }
+  std::string Cell(int row, int column) {
+    return panel->grid()->item(row, column)->text().toStdString();
+  }
+
+  std::optional<uint32_t> id = 0x80000010;
+  bool hex = true;
+  std::string file;
+  std::vector<std::string> errors, inserted;
+  std::unique_ptr<IdTablePanel> panel;
+};
+
+TEST_F(IdTablePanelTest, AddReadsTheIdAndTheFileRoundTrips) {
+  panel->addButton()->click();
+  id = std::nullopt;
+  panel->addButton()->click();
+  ASSERT_EQ(panel->grid()->rowCount(), 2);
+  EXPECT_EQ(Cell(0, 0), "1");
+  EXPECT_EQ(Cell(0, 1), "080000010");
+  EXPECT_EQ(Cell(1, 1), "error");
+  // An edited description reaches the model, a comma and all.
+  panel->grid()->item(0, 2)->setText("bag, red");
+  EXPECT_EQ(panel->model().Rows()[0].description, "bag, red");
+  // A double click on the number inserts the id as shown.
+  emit panel->grid()->cellDoubleClicked(0, 0);
+  EXPECT_EQ(inserted, std::vector<std::string>{"080000010"});
+
+  const std::filesystem::path folder = std::filesystem::path(KESTRIX_UI_OUTPUT_DIR) / "id_tables";
+  std::filesystem::create_directories(folder);
+  file = (folder / "objects.tbl").string();
+  panel->Save();
+  panel->Clear();
+  EXPECT_EQ(panel->grid()->rowCount(), 1);
+  EXPECT_EQ(Cell(0, 0), "");
+  panel->Load();
+  // The row whose read failed holds "error", no number: loading skips it.
+  ASSERT_EQ(panel->grid()->rowCount(), 1);
+  EXPECT_EQ(Cell(0, 2), "bag, red");
+  EXPECT_EQ(Cell(0, 1), "080000010");
+  file.clear();  // a cancelled dialog changes nothing
+  panel->Clear();
+  panel->Load();
+  EXPECT_EQ(panel->grid()->rowCount(), 1);
+}
+
+TEST_F(IdTablePanelTest, Row551IsRefusedWithItsMessage) {
+  IdLists lists;
+  for (int n = 1; n <= 550; ++n) {
+    lists.numbers += std::to_string(n) + ",";
+    lists.ids += "1,";
+    lists.descriptions += ",";
+  }
+  panel->model().Fill(lists, false);
+  panel->ShowModel();
+  panel->addButton()->click();
+  EXPECT_EQ(panel->grid()->rowCount(), 550);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], MessageCatalog::Text(430));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/app_model.h"
 #include "app/runner_services.h"
 #include "app/ui/capture_preview.h"
+#include "app/ui/client/char_panel_window.h"
 #include "app/ui/command_line.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/run_controller.h"
@@ -301,6 +302,8 @@ class TfmMain : public QMainWindow,
   TabNameHint* tabHint_ = nullptr;
   CapturePreview* capturePreview_ = nullptr;
   QToolButton* SpeedButton3_ = nullptr;  // "F": shows and hides the capture preview
+  CharPanelWindow* charPanel_ = nullptr;
+  QToolButton* sbCharParams_ = nullptr;  // "Char Parameters": shows and hides charPanel_
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
   std::unique_ptr<SettingsBinding> binding_;
   std::unique_ptr<RunController> run_;

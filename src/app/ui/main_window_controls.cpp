@@ -56,6 +56,10 @@ void TfmMain::BuildControls() {
   SpeedButton3_ = Named(new QToolButton(page), "SpeedButton3");
   SpeedButton3_->setText("F");
   runRow->addWidget(SpeedButton3_);
+  sbCharParams_ = Named(new QToolButton(page), "sbCharParams");
+  sbCharParams_->setText("Char Parameters");
+  sbCharParams_->setCheckable(true);
+  runRow->addWidget(sbCharParams_);
   runRow->addStretch();
   column->addLayout(runRow);
 
@@ -135,6 +139,8 @@ void TfmMain::BuildControls() {
 
   QObject::connect(SpeedButton3_, &QToolButton::clicked, this,
                    [this] { capturePreview_->setVisible(!capturePreview_->isVisible()); });
+  QObject::connect(sbCharParams_, &QToolButton::toggled, this,
+                   [this](bool down) { charPanel_->setVisible(down); });
   QObject::connect(btStart_, &QToolButton::clicked, this, [this] { btStartClick(); });
   QObject::connect(sbPause_, &QToolButton::clicked, this, [this] { sbPauseClick(); });
   QObject::connect(bAdd_, &QPushButton::clicked, this, [this] { bAddClick(); });

@@ -253,13 +253,15 @@ TEST_F(ClientWordsTest, FailureOptionsAfterAFailedRead) {
       {kClientReadStop, true, false, 0},
       {kClientReadPause, false, true, 0},
       {kClientReadStop | kClientReadPause, true, false, 0},  // stop wins
-      {kClientReadInform, false, false, 2},                  // once for each of two lines
+      {kClientReadInform, false, false, 3},                  // once for each of three lines
   };
   for (const FailureCase& c : cases) {
     Make(11, TestClient(11));
     h->options.clientReadFailure = c.options;
-    // Two failed words in one evaluation, then a line that reads nothing.
-    ASSERT_TRUE(h->Start({"say hits mana", "say lastmsg", "say after", "end_script"}));
+    // Two failed words in one evaluation, a failed message test, then a line that reads
+    // nothing.
+    ASSERT_TRUE(h->Start(
+        {"say hits mana", "if lastmsg x", "end_if", "say lastmsg", "say after", "end_script"}));
     if (c.pauses) {
       ASSERT_TRUE(h->WaitPausedSuspended());
       EXPECT_EQ(SaidTexts(), Lines{"-1 -1"});

@@ -72,6 +72,13 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
   });
   layout->addWidget(secondColumn_);
 
+  auto* tables = new QVBoxLayout;
+  lastObjects_ = MakeIdTable("Last Object", client::ClientValue::LastObjectId);
+  lastTargets_ = MakeIdTable("Last Target", client::ClientValue::LastTargetId);
+  tables->addWidget(lastObjects_);
+  tables->addWidget(lastTargets_);
+  layout->addLayout(tables);
+
   auto* right = new QVBoxLayout;
   skillsButton_ = new QToolButton(this);
   skillsButton_->setText("Skills");
@@ -88,6 +95,22 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
   timer_ = new QTimer(this);
   timer_->setInterval(kRefreshMs);
   connect(timer_, &QTimer::timeout, this, &CharPanelWindow::Refresh);
+}
+
+IdTablePanel* CharPanelWindow::MakeIdTable(const QString& title, client::ClientValue value) {
+  IdTablePanel::Hooks hooks;
+  hooks.readId = [this, value]() -> std::optional<uint32_t> {
+    Source source = hooks_.source ? hooks_.source() : Source{};
+    if (!source.process) return std::nullopt;
+    DesktopMemory memory(desktop_, source.process);
+    return client::ReadValue(
+        memory, client::ClientVersions().Column(hooks_.version ? hooks_.version() : 0), value);
+  };
+  hooks.hex = [this] { return hooks_.hex && hooks_.hex(); };
+  hooks.showError = hooks_.showError;
+  hooks.insertIntoEditor = hooks_.insertIntoEditor;
+  hooks.chooseFile = hooks_.chooseTableFile;
+  return new IdTablePanel(this, title, std::move(hooks));
 }
 
 void CharPanelWindow::showEvent(QShowEvent* event) {

@@ -19,6 +19,7 @@
 
 #include "app/char_panel.h"
 #include "app/client_actions.h"
+#include "app/ui/client/id_table_panel.h"
 #include "platform/desktop.h"
 
 namespace kestrix::ui {
@@ -36,6 +37,10 @@ class CharPanelWindow : public QWidget {
     std::function<bool()> hex;
     // A value double-clicked in the second column goes into the script editor.
     std::function<void(const std::string&)> insertIntoEditor;
+    // For the last-object tables: an error box's text, and a table file's name (UTF-8)
+    // from the save or open dialog, empty when cancelled.
+    std::function<void(const std::string&)> showError;
+    std::function<std::string(bool save)> chooseTableFile;
   };
   static constexpr int kRefreshMs = 500;
   static constexpr int kDefaultDrinkDelay = 18;
@@ -61,6 +66,8 @@ class CharPanelWindow : public QWidget {
   // The option boxes from the bytes of a client window's process.
   void RefreshClientOptions(platform::Hwnd client);
   QTimer* timer() const { return timer_; }
+  IdTablePanel* lastObjects() const { return lastObjects_; }
+  IdTablePanel* lastTargets() const { return lastTargets_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -70,6 +77,7 @@ class CharPanelWindow : public QWidget {
   void ShowSkills(const std::vector<SkillRow>& rows);
   void RebuildTitle(platform::Hwnd window, const CharPanelView& view);
   void ToggleOption(int tag);
+  IdTablePanel* MakeIdTable(const QString& title, client::ClientValue value);
 
   platform::Desktop& desktop_;
   Hooks hooks_;
@@ -86,6 +94,8 @@ class CharPanelWindow : public QWidget {
   QLabel* drinkCountdown_;
   std::array<QCheckBox*, 8> titleItems_{};
   std::array<QCheckBox*, 5> options_{};
+  IdTablePanel* lastObjects_ = nullptr;
+  IdTablePanel* lastTargets_ = nullptr;
 };
 
 }  // namespace kestrix::ui
