@@ -83,8 +83,15 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
   skillsButton_ = new QToolButton(this);
   skillsButton_->setText("Skills");
   skillsButton_->setCheckable(true);
-  sortSkills_ = new QCheckBox(this);
+  // "Сортировать список скилов"
+  sortSkills_ = new QCheckBox(
+      FromCp1251("\xD1\xEE\xF0\xF2\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xF1\xEF\xE8\xF1\xEE\xEA "
+                 "\xF1\xEA\xE8\xEB\xEE\xE2"),
+      this);
   skills_ = new QTableWidget(0, 3, this);
+  skills_->setHorizontalHeaderLabels({"#", "Skill", "Value"});
+  skills_->horizontalHeader()->setStretchLastSection(true);
+  skills_->setColumnWidth(0, 32);
   skills_->verticalHeader()->hide();
   skills_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   right->addWidget(skillsButton_);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,9 @@ IdTablePanel::IdTablePanel(QWidget* owner, const QString& title, Hooks hooks)
   grid_->setHorizontalHeaderLabels({"", title, ""});
   grid_->verticalHeader()->hide();
   for (int c = 0; c < 3; ++c) grid_->setColumnWidth(c, kWidths[static_cast<size_t>(c)]);
+  // The widths suit the small font they were made for; a longest id must show whole.
+  const int idWidth = grid_->fontMetrics().horizontalAdvance("0FFFFFFFF") + 36;
+  grid_->setColumnWidth(kIdColumn, std::max(kWidths[kIdColumn], idWidth));
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(grid_);
