@@ -1,8 +1,9 @@
 #include "app/runner_services.h"
 
 #include "app/command_set.h"
-#include "inspect/memory/memory_commands.h"
 #include "inspect/inspect_words.h"
+#include "inspect/memory/client_words.h"
+#include "inspect/memory/memory_commands.h"
 #include "values/reserved_words.h"
 
 namespace kestrix {
@@ -12,6 +13,8 @@ RunnerServices::RunnerServices() : commands(AllCommandHandlers()) {
   setTargets.SetReservedWordIndex(
       [this](std::string_view name) { return evaluator.words().WordIndex(name); });
   RegisterMemoryFunctions(evaluator.words());
+  RegisterClientWords(evaluator);
+  RegisterClientSetTargets(setTargets);
   inspect::RegisterInspectWords(evaluator.words());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/client_settings.h"
 #include "app/language_choice.h"
 #include "base/cp1251.h"
 
@@ -57,6 +58,9 @@ void ApplySettingsToRun(const Settings& settings, RunnerOptions& options, MouseO
   options.logColourErrors = settings.loggingErrors.clrinvalid;
   options.logFileOperations = settings.loggingErrors.fileOpError;
   options.logPluginLoading = settings.loggingErrors.pluginLoadError;
+  options.clientReadFailure =
+      k.errorReadCP & (kClientReadStop | kClientReadPause | kClientReadInform);
+  ApplyCustomClient(settings.customClient);
   mouse.moveMouseBack = k.moveMouseBack;
   mouse.moveMouseBeforeClick = k.moveMouseBeforeClick;
   mouse.useKleft217 = k.useKleft217;
@@ -86,6 +90,8 @@ void CollectRunSettings(const RunnerOptions& options, const MouseOptions& mouse,
   settings.loggingErrors.clrinvalid = options.logColourErrors;
   settings.loggingErrors.fileOpError = options.logFileOperations;
   settings.loggingErrors.pluginLoadError = options.logPluginLoading;
+  k.errorReadCP = options.clientReadFailure;
+  CollectCustomClient(settings.customClient);
   k.moveMouseBack = mouse.moveMouseBack;
   k.moveMouseBeforeClick = mouse.moveMouseBeforeClick;
   k.useKleft217 = mouse.useKleft217;

@@ -23,6 +23,12 @@ inline char LocaleDecimalSeparator() {
   return separator;
 }
 
+// What follows a failed read of the game client's values (its bits combine; stop wins
+// over pause).
+inline constexpr int kClientReadStop = 1;    // miStopSErrorRead
+inline constexpr int kClientReadPause = 2;   // miPauseSErrorRead
+inline constexpr int kClientReadInform = 4;  // miInformErrorRead
+
 class RunnerOptions {
  public:
   // Per line.
@@ -42,6 +48,8 @@ class RunnerOptions {
   std::atomic<char> decimalSeparator{LocaleDecimalSeparator()};
   // The JPEG quality of printscreen, 1 to 100.
   std::atomic<int> jpegQuality{75};  // SpinEdit1
+  // After a failed read of the game client: the kClientRead bits.
+  std::atomic<int> clientReadFailure{0};
 
   // When a script starts.
   std::atomic<int> mouseClicksDelay{0};    // seMouseClicksDelay

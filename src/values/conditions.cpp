@@ -193,6 +193,7 @@ bool LastMessageTest(ValueEvaluator& evaluator, TScanThread& runner, std::string
     std::string scratch;
     ReservedCall call(context, runner, false, scratch, 0);
     message = read(call).text;
+    if (context.clientReadFailed) evaluator.ClientReadFailed(runner);
   }
   text.clear();
   return ContainsText(message, wanted);

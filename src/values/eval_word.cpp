@@ -76,6 +76,7 @@ std::string ValueEvaluator::Substitute(TScanThread& runner, std::string text, Ev
                                        int n) {
   EvalContext context{runner, mode};
   if (mode != EvalMode::SupVarOnly) words_.Substitute(context, text);
+  if (context.clientReadFailed && clientReadFailure_) clientReadFailure_(runner);
   if (mode == EvalMode::SupOpOnly) return text;
   bool targetWord = n == 1 && (mode == EvalMode::ExecLike || mode == EvalMode::TargetKept);
   if (!targetWord) {

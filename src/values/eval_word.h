@@ -26,10 +26,19 @@ class ValueEvaluator : public Evaluator {
 
   // Where each layer registers the reserved words it provides.
   ReservedWordTable& words() { return words_; }
+  // What happens after an evaluation in which a read of the game client failed; the
+  // layer that reads the client sets it.
+  using ClientReadFailure = void (*)(TScanThread& runner);
+  void SetClientReadFailure(ClientReadFailure failure) { clientReadFailure_ = failure; }
+  // Applies it after a read that failed outside an evaluation of a word (lastmsg tests).
+  void ClientReadFailed(TScanThread& runner) {
+    if (clientReadFailure_) clientReadFailure_(runner);
+  }
 
  private:
   std::string Substitute(TScanThread& runner, std::string text, EvalMode mode, int n);
   ReservedWordTable words_;
+  ClientReadFailure clientReadFailure_ = nullptr;
 };
 
 // Registers timers, time and date, the script's state, screen and cursor, options and

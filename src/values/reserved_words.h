@@ -39,12 +39,20 @@ EvalMode ModeForCommand(std::string_view lowerCommand);
 
 class Evaluator;
 
+// What the handlers of one evaluation keep for the rest of it (the game client's reads).
+class EvalScratch {
+ public:
+  virtual ~EvalScratch() = default;
+};
+
 // One evaluation of one word; reserved words that read the game client share what was
 // read within it.
 struct EvalContext {
+  EvalContext(TScanThread& runner, EvalMode mode) : runner(runner), mode(mode) {}
   TScanThread& runner;
   EvalMode mode;
   bool clientReadFailed = false;
+  std::unique_ptr<EvalScratch> clientReads;
 };
 
 // What a handler sees: the word with the name (and its script reference) removed, and

@@ -125,6 +125,15 @@ void TfmMain::FormCreate() {
     BindToGameClient(first);
   }
   capturePreview_ = new CapturePreview(this);
+  // The character panel reads the shown script's work process.
+  CharPanelWindow::Hooks charPanel;
+  charPanel.source = [this] {
+    TScanThread& shown = table_->Create(shownNumber_);
+    return CharPanelWindow::Source{shown.WorkWindow.load(), shown.WorkProcess()};
+  };
+  charPanel.version = [this] { return runnerOptions().clientVersion.load(); };
+  charPanel.showError = [this](const std::string& text) { ShowErrorBox(text); };
+  charPanel_ = new CharPanelWindow(this, desktop_, std::move(charPanel));
   try {
     settings_.LoadSettings(*this);
   } catch (const std::exception& error) {

@@ -25,6 +25,7 @@
 #include "app/runner_services.h"
 #include "app/tab_strip.h"
 #include "app/ui/capture_preview.h"
+#include "app/ui/client/char_panel_window.h"
 #include "app/ui/command_line.h"
 #include "app/ui/editor/plugin_sample_window.h"
 #include "app/ui/editor/script_code_editor.h"
@@ -363,6 +364,8 @@ class TfmMain : public QMainWindow,
   std::unique_ptr<LogController> log_;
   ShellController* shell_ = nullptr;
   std::unique_ptr<HelpController> help_;
+  CharPanelWindow* charPanel_ = nullptr;
+  QToolButton* sbCharParams_ = nullptr;  // "Char Parameters": shows and hides charPanel_
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row
   std::unique_ptr<SettingsBinding> binding_;
   std::unique_ptr<RunController> run_;

@@ -90,6 +90,10 @@ void TfmMain::BuildControls() {
   miLogWindow_->setText("log");
   miLogWindow_->setToolTip("On\\off log window");
   runRow->addWidget(miLogWindow_);
+  sbCharParams_ = Named(new QToolButton(page), "sbCharParams");
+  sbCharParams_->setText("Char Parameters");
+  sbCharParams_->setCheckable(true);
+  runRow->addWidget(sbCharParams_);
   runRow->addStretch();
   column->addLayout(runRow);
 
@@ -169,6 +173,8 @@ void TfmMain::BuildControls() {
   QObject::connect(SpeedButton3_, &QToolButton::clicked, this,
                    [this] { capturePreview_->setVisible(!capturePreview_->isVisible()); });
   QObject::connect(miLogWindow_, &QToolButton::clicked, this, [this] { miLogWindowClick(); });
+  QObject::connect(sbCharParams_, &QToolButton::toggled, this,
+                   [this](bool down) { charPanel_->setVisible(down); });
   QObject::connect(btStart_, &QToolButton::clicked, this, [this] { btStartClick(); });
   QObject::connect(sbPause_, &QToolButton::clicked, this, [this] { sbPauseClick(); });
   QObject::connect(bAdd_, &QPushButton::clicked, this, [this] { bAddClick(); });

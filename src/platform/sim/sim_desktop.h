@@ -237,6 +237,9 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   // process_start.h), and WaitForProcessEnd waits for them; for runs that start real
   // programs. Terminating and opening such processes still acts on the simulated ones.
   void UseRealProcesses(bool use);
+  // How many memory reads were asked for so far, successful or not; tests prove with it
+  // that a value is read once where it should be.
+  uint64_t MemoryReads() const { return memoryReads_.load(); }
 
  private:
   struct Window {
@@ -279,6 +282,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   Clock& clock_;
   std::unique_ptr<TraceWriter> trace_;
   std::mutex mutex_;
+  std::atomic<uint64_t> memoryReads_{0};
   int32_t screenWidth_;
   int32_t screenHeight_;
   uint32_t screenColor_;

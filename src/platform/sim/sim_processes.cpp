@@ -112,6 +112,7 @@ ProcessRef SimDesktop::OpenProcess(uint32_t access, uint32_t pid) {
 
 bool SimDesktop::ReadMemory(const ProcessRef& process, uint64_t address, void* buffer, size_t size,
                             size_t* done) {
+  ++memoryReads_;
   std::lock_guard lock(mutex_);
   Process* p = Resolve(process, platform::access::kVmRead);
   size_t copied = 0;

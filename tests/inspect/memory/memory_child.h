@@ -18,7 +18,8 @@ namespace kestrix::testing {
 
 class MemoryChild {
  public:
-  MemoryChild() {
+  // Another program that speaks the same lines may be started instead, with one argument.
+  explicit MemoryChild(const char* program = KESTRIX_MEMORY_CHILD, const char* argument = nullptr) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -27,8 +28,8 @@ class MemoryChild {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(KESTRIX_MEMORY_CHILD), nullptr};
-    int spawned = posix_spawn(&pid_, KESTRIX_MEMORY_CHILD, &actions, nullptr, argv, environ);
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
+    int spawned = posix_spawn(&pid_, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

@@ -1,0 +1,199 @@
+#include "app/ui/client/char_panel_window.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "app/ui/text_convert.h"
+#include "base/message_catalog.h"
+
+namespace kestrix::ui {
+
+namespace {
+
+constexpr int kCaptionMessage = 433;
+constexpr std::array<const char*, 8> kTitleItemNames = {
+    "Hits:", "Mana:", "Stam:", "Ar:", "Wght:", "Gold:", "Show Coords", "Drink Timer"};
+// "Имена ", "Прозрачность", "Патфиндинг" in code page 1251, then the two English ones.
+const std::array<std::string, 5> kOptionNames = {
+    "\xC8\xEC\xE5\xED\xE0 ", "\xCF\xF0\xEE\xE7\xF0\xE0\xF7\xED\xEE\xF1\xF2\xFC",
+    "\xCF\xE0\xF2\xF4\xE8\xED\xE4\xE8\xED\xE3", "Criminal Actions", "Always Run"};
+
+}  // namespace
+
+CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hooks hooks)
+    : QWidget(owner, Qt::Tool), desktop_(desktop), hooks_(std::move(hooks)) {
+  setWindowTitle(FromCp1251(MessageCatalog::Text(kCaptionMessage)));
+  auto* layout = new QHBoxLayout(this);
+
+  auto* left = new QVBoxLayout;
+  name_ = new QLabel(this);
+  values_ = new QPlainTextEdit(this);
+  values_->setReadOnly(true);
+  lastMessage_ = new QLabel(this);
+  lastMessage_->setWordWrap(true);
+  left->addWidget(name_);
+  left->addWidget(values_);
+  left->addWidget(lastMessage_);
+  auto* items = new QGridLayout;
+  for (size_t i = 0; i < titleItems_.size(); ++i) {
+    titleItems_[i] = new QCheckBox(kTitleItemNames[i], this);
+    items->addWidget(titleItems_[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
+  }
+  left->addLayout(items);
+  auto* drink = new QHBoxLayout;
+  drinkDelay_ = new QSpinBox(this);
+  drinkDelay_->setRange(0, 999);
+  drinkDelay_->setValue(kDefaultDrinkDelay);
+  // "Задержка на питье пузырей"
+  drinkDelay_->setToolTip(
+      FromCp1251("\xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xED\xE0 \xEF\xE8\xF2\xFC\xE5 "
+                 "\xEF\xF3\xE7\xFB\xF0\xE5\xE9"));
+  drinkCountdown_ = new QLabel(this);
+  drink->addWidget(drinkDelay_);
+  drink->addWidget(drinkCountdown_);
+  left->addLayout(drink);
+  auto* options = new QGroupBox(FromCp1251("\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 UO"), this);
+  auto* optionsLayout = new QVBoxLayout(options);
+  for (size_t i = 0; i < options_.size(); ++i) {
+    options_[i] = new QCheckBox(FromCp1251(kOptionNames[i]), options);
+    const int tag = static_cast<int>(i) + 1;
+    connect(options_[i], &QCheckBox::clicked, this, [this, tag] { ToggleOption(tag); });
+    optionsLayout->addWidget(options_[i]);
+  }
+  left->addWidget(options);
+  layout->addLayout(left);
+
+  secondColumn_ = new QListWidget(this);
+  connect(secondColumn_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (hooks_.insertIntoEditor) hooks_.insertIntoEditor(ToCp1251(item->text()));
+  });
+  layout->addWidget(secondColumn_);
+
+  auto* tables = new QVBoxLayout;
+  lastObjects_ = MakeIdTable("Last Object", client::ClientValue::LastObjectId);
+  lastTargets_ = MakeIdTable("Last Target", client::ClientValue::LastTargetId);
+  tables->addWidget(lastObjects_);
+  tables->addWidget(lastTargets_);
+  layout->addLayout(tables);
+
+  auto* right = new QVBoxLayout;
+  skillsButton_ = new QToolButton(this);
+  skillsButton_->setText("Skills");
+  skillsButton_->setCheckable(true);
+  // "Сортировать список скилов"
+  sortSkills_ = new QCheckBox(
+      FromCp1251("\xD1\xEE\xF0\xF2\xE8\xF0\xEE\xE2\xE0\xF2\xFC \xF1\xEF\xE8\xF1\xEE\xEA "
+                 "\xF1\xEA\xE8\xEB\xEE\xE2"),
+      this);
+  skills_ = new QTableWidget(0, 3, this);
+  skills_->setHorizontalHeaderLabels({"#", "Skill", "Value"});
+  skills_->horizontalHeader()->setStretchLastSection(true);
+  skills_->setColumnWidth(0, 32);
+  skills_->verticalHeader()->hide();
+  skills_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  right->addWidget(skillsButton_);
+  right->addWidget(sortSkills_);
+  right->addWidget(skills_);
+  layout->addLayout(right);
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(kRefreshMs);
+  connect(timer_, &QTimer::timeout, this, &CharPanelWindow::Refresh);
+}
+
+IdTablePanel* CharPanelWindow::MakeIdTable(const QString& title, client::ClientValue value) {
+  IdTablePanel::Hooks hooks;
+  hooks.readId = [this, value]() -> std::optional<uint32_t> {
+    Source source = hooks_.source ? hooks_.source() : Source{};
+    if (!source.process) return std::nullopt;
+    DesktopMemory memory(desktop_, source.process);
+    return client::ReadValue(
+        memory, client::ClientVersions().Column(hooks_.version ? hooks_.version() : 0), value);
+  };
+  hooks.hex = [this] { return hooks_.hex && hooks_.hex(); };
+  hooks.showError = hooks_.showError;
+  hooks.insertIntoEditor = hooks_.insertIntoEditor;
+  hooks.chooseFile = hooks_.chooseTableFile;
+  return new IdTablePanel(this, title, std::move(hooks));
+}
+
+void CharPanelWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+  timer_->start();
+}
+
+void CharPanelWindow::hideEvent(QHideEvent* event) {
+  timer_->stop();
+  QWidget::hideEvent(event);
+}
+
+void CharPanelWindow::Refresh() {
+  Source source = hooks_.source ? hooks_.source() : Source{};
+  if (!source.window) return;
+  DesktopMemory memory(desktop_, source.process);
+  CharPanelRequest request;
+  request.version = hooks_.version ? hooks_.version() : 0;
+  request.skills = skillsButton_->isChecked();
+  request.skillsByName = sortSkills_->isChecked();
+  request.hex = hooks_.hex && hooks_.hex();
+  CharPanelView view = ReadCharPanel(memory, request);
+  if (request.skills) ShowSkills(view.skills);
+  name_->setText(FromCp1251(view.name));
+  std::string lines;
+  for (const std::string& line : view.valueLines) lines += (lines.empty() ? "" : "\n") + line;
+  values_->setPlainText(FromCp1251(lines));
+  view.lastMessage = drink_.Tick(view.lastMessage, drinkDelay_->value());
+  lastMessage_->setText(FromCp1251(view.lastMessage));
+  drinkCountdown_->setText(drink_.Running() ? QString::number(drink_.Remaining() / 2) : QString());
+  secondColumn_->clear();
+  for (const std::string& line : view.secondColumn) secondColumn_->addItem(FromCp1251(line));
+  RebuildTitle(source.window, view);
+}
+
+void CharPanelWindow::ShowSkills(const std::vector<SkillRow>& rows) {
+  skills_->setRowCount(static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QString cells[3] = {QString::number(rows[i].number), FromCp1251(rows[i].name),
+                              FromCp1251(rows[i].value)};
+    for (int column = 0; column < 3; ++column) {
+      auto* item = skills_->item(static_cast<int>(i), column);
+      if (!item) {
+        item = new QTableWidgetItem;
+        skills_->setItem(static_cast<int>(i), column, item);
+      }
+      item->setText(cells[column]);
+    }
+  }
+}
+
+void CharPanelWindow::RebuildTitle(platform::Hwnd window, const CharPanelView& view) {
+  TitleItems items;
+  bool* flags[8] = {&items.hits,   &items.mana, &items.stam,   &items.armor,
+                    &items.weight, &items.gold, &items.coords, &items.drink};
+  for (size_t i = 0; i < titleItems_.size(); ++i) *flags[i] = titleItems_[i]->isChecked();
+  if (!items.Any()) return;
+  desktop_.SetWindowText(
+      window, kestrix::RebuildTitle(desktop_.WindowText(window), items, view.valueLines, view.at,
+                                    drink_.Remaining()));
+}
+
+void CharPanelWindow::ToggleOption(int tag) {
+  const int version = hooks_.version ? hooks_.version() : 0;
+  std::optional<bool> state = ToggleClientOption(desktop_, version, static_cast<ClientOption>(tag));
+  clientOption(tag)->setChecked(state.value_or(false));
+}
+
+void CharPanelWindow::RefreshClientOptions(platform::Hwnd client) {
+  const int version = hooks_.version ? hooks_.version() : 0;
+  for (int tag = 1; tag <= 5; ++tag) {
+    std::optional<bool> state =
+        ReadClientOption(desktop_, client, version, static_cast<ClientOption>(tag));
+    clientOption(tag)->setChecked(state.value_or(false));
+  }
+}
+
+}  // namespace kestrix::ui

@@ -1,0 +1,101 @@
+#pragma once
+// The character-parameter tool window: the character's values, the last message, the
+// last objects and targets, the skills and the drink countdown, refreshed every 500 ms
+// from the process of the window its owner chooses, and the client's title rebuilt from
+// the ticked items. What it shows comes from ReadCharPanel; the window only puts texts on
+// its widgets.
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "app/char_panel.h"
+#include "app/client_actions.h"
+#include "app/ui/client/id_table_panel.h"
+#include "platform/desktop.h"
+
+namespace kestrix::ui {
+
+class CharPanelWindow : public QWidget {
+ public:
+  // The window and process to read from on a tick (no window: nothing is read).
+  struct Source {
+    platform::Hwnd window = 0;
+    platform::ProcessRef process;
+  };
+  struct Hooks {
+    std::function<Source()> source;
+    std::function<int()> version;
+    std::function<bool()> hex;
+    // A value double-clicked in the second column goes into the script editor.
+    std::function<void(const std::string&)> insertIntoEditor;
+    // For the last-object tables: an error box's text, and a table file's name (UTF-8)
+    // from the save or open dialog, empty when cancelled.
+    std::function<void(const std::string&)> showError;
+    std::function<std::string(bool save)> chooseTableFile;
+  };
+  static constexpr int kRefreshMs = 500;
+  static constexpr int kDefaultDrinkDelay = 18;
+
+  CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hooks hooks);
+
+  // One refresh, as the timer makes it while the window is shown.
+  void Refresh();
+
+  QLabel* nameLabel() const { return name_; }
+  QPlainTextEdit* values() const { return values_; }
+  QLabel* lastMessage() const { return lastMessage_; }
+  QListWidget* secondColumn() const { return secondColumn_; }
+  QTableWidget* skills() const { return skills_; }
+  QToolButton* skillsButton() const { return skillsButton_; }
+  QCheckBox* sortSkills() const { return sortSkills_; }
+  QSpinBox* drinkDelay() const { return drinkDelay_; }
+  QLabel* drinkCountdown() const { return drinkCountdown_; }
+  // The title items: hits, mana, stamina, armor, weight, gold, coordinates, drink timer.
+  QCheckBox* titleItem(int i) const { return titleItems_[static_cast<size_t>(i)]; }
+  // The five client options, tags 1 to 5.
+  QCheckBox* clientOption(int tag) const { return options_[static_cast<size_t>(tag - 1)]; }
+  // The option boxes from the bytes of a client window's process.
+  void RefreshClientOptions(platform::Hwnd client);
+  QTimer* timer() const { return timer_; }
+  IdTablePanel* lastObjects() const { return lastObjects_; }
+  IdTablePanel* lastTargets() const { return lastTargets_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void ShowSkills(const std::vector<SkillRow>& rows);
+  void RebuildTitle(platform::Hwnd window, const CharPanelView& view);
+  void ToggleOption(int tag);
+  IdTablePanel* MakeIdTable(const QString& title, client::ClientValue value);
+
+  platform::Desktop& desktop_;
+  Hooks hooks_;
+  DrinkTimer drink_;
+  QTimer* timer_;
+  QLabel* name_;
+  QPlainTextEdit* values_;
+  QLabel* lastMessage_;
+  QListWidget* secondColumn_;
+  QTableWidget* skills_;
+  QToolButton* skillsButton_;
+  QCheckBox* sortSkills_;
+  QSpinBox* drinkDelay_;
+  QLabel* drinkCountdown_;
+  std::array<QCheckBox*, 8> titleItems_{};
+  std::array<QCheckBox*, 5> options_{};
+  IdTablePanel* lastObjects_ = nullptr;
+  IdTablePanel* lastTargets_ = nullptr;
+};
+
+}  // namespace kestrix::ui

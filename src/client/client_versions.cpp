@@ -1,0 +1,175 @@
+#include "client/client_versions.h"
+
+#include <algorithm>
+
+namespace kestrix::client {
+
+namespace {
+
+constexpr size_t kKnownVersions = kVersionCount - 1;
+using Row = std::array<uint32_t, kKnownVersions>;
+
+constexpr std::array<LayoutKind, kKnownVersions> kKinds = {1, 1, 1, 1, 1, 2, 2, 2, 7, 16, 16, 3,
+                                                           5, 5, 5, 5, 5, 6, 6, 6, 6, 6,  6};
+
+// The spells of versions from 11 on are counted from 1.
+constexpr int kFirstVersionCountingFromOne = 11;
+
+// One row a value, in the order of ClientValue; 0: the version has no such address.
+constexpr std::array<Row, kClientValueCount> kAddresses = {{
+    // StatusObject
+    {0xC81A58, 0xC83B08, 0xC809E0, 0xC88540, 0xC8A8EC, 0xC26164, 0x8CB1B4, 0x8CC254,
+     0x8F3124, 0,        0,        0,        0x7945B0, 0x7945D0, 0x7945D0, 0x7945D0,
+     0x7945D0, 0x8FF5FC, 0x8FE5FC, 0x8FF5FC, 0x9026CC, 0x9056CC, 0x4BB038},
+    // HiddenWar
+    {0,        0,        0,        0,        0,        0xCC535C, 0,        0,
+     0xD5DF14, 0,        0,        0,        0x838614, 0x838636, 0x838636, 0x838636,
+     0x838636, 0x95FF0E, 0x95E9C2, 0x95FF0E, 0x9629BA, 0x9AB956, 0},
+    // Weight
+    {0,        0,        0,        0,        0,        0,        0,        0,
+     0x8326E2, 0,        0,        0,        0x6D3B60, 0x6D3B80, 0x6D3B80, 0x6D3B80,
+     0x6D3B80, 0x83EBA8, 0x83DBA8, 0x83EBA8, 0x841C78, 0x844C78, 0x951FEE},
+    // LastMessage
+    {0xCE3228, 0xCD52D0, 0xCE21D8, 0xCD9D08, 0xCDC118, 0xD16B88, 0xD2D1DC, 0xD2E27C,
+     0xDAC484, 0,        0,        0,        0x874E38, 0x874E58, 0x874E58, 0x874E58,
+     0x874E58, 0x9E1100, 0x9E0100, 0x9E1100, 0x9E41E0, 0x9E82F0, 0xAF56F0},
+    // Coordinates
+    {0xC7D2C0, 0xC7F370,  0xC7C270,  0xC83B90, 0xC85E94, 0xCC0800, 0xCD7DCC, 0xCD8E6C,
+     0xD55044, 0x8300A2C, 0x759C980, 0x7F0EA0, 0x7F3EA0, 0x7F3EC0, 0x7F3EC0, 0x7F3EC0,
+     0x7F3EC0, 0x95FE70,  0x95EE70,  0x95FE70, 0x962F50, 0x9667F2, 0xA73338},
+    // Target
+    {0xC81864, 0xC83914, 0xC80814, 0xC88348, 0xC8A728, 0xCC519C, 0xCDE6C8, 0xCDF768,
+     0xD5D954, 0x12AFC0, 0,        0x7F495C, 0x7F795C, 0x7F797C, 0x7F797C, 0x7F797C,
+     0x7F797C, 0x963AB4, 0x962AB4, 0x963AB4, 0x966B94, 0x96ACA4, 0},
+    // Direction
+    {0xC7E9C8, 0xC80A78, 0xC7D978, 0xC85330, 0xC87638, 0xCC1FA8, 0xCDB4B8, 0xCDC558,
+     0xD58738, 0,        0,        0x7F16D0, 0x7F46D0, 0x7F46F0, 0x7F46F0, 0x7F46F0,
+     0x7F46F0, 0x960700, 0x95F700, 0x960700, 0x9637E0, 0x9667E0, 0xA73BC8},
+    // LastObjectId
+    {0xC7CF30, 0xC7EFE0, 0xC7BEE0, 0xC83800, 0xC85B00, 0xCC0458, 0xCD7A40, 0xCD8AE0,
+     0xD54CB8, 0,        0,        0x7F0980, 0x7F3980, 0x7F39A0, 0x7F39A0, 0x7F39A0,
+     0x7F39A0, 0x95F950, 0x95E950, 0x95F950, 0x962A30, 0x965A30, 0xA72E18},
+    // LastTargetId. Version 11's 0x4363C66A lies far outside its neighbours' range, and
+    // version 12's 0x7F3958 falls below its last object id where every other version has it
+    // 12 above; both are kept as they came.
+    {0xC7CF3C, 0xC7EFEC, 0xC7BEEC, 0xC8380C,   0xC85B0C, 0xCC0464, 0xCD7A4C, 0xCD8AEC,
+     0xD54CC4, 0,        0,        0x4363C66A, 0x7F3958, 0x7F39AC, 0x7F39AC, 0x7F39AC,
+     0x7F39AC, 0x95F95C, 0x95E95C, 0x95F95C,   0x962A3C, 0x965A3C, 0xA72E24},
+    // LastObjectType
+    {0xC7CF2C, 0xC7EFDC, 0xC7BEDC, 0xC837FC, 0xC85AFC, 0xCC0454, 0xCD7A3C, 0xCD8ADC,
+     0xD54CB4, 0,        0,        0x7F097C, 0x7F397C, 0x7F399C, 0x7F399C, 0x7F399C,
+     0x7F399C, 0x95F94C, 0x95E94C, 0x95F94C, 0x962A2C, 0x965A2C, 0xA72E14},
+    // LastTargetXyz
+    {0xC7CF44, 0xC7EFF4, 0xC7BEF4, 0xC83814, 0xC85B14, 0xCC046C, 0xCD7A54, 0xCD8AF4,
+     0xD54CCE, 0,        0,        0x7F0B1E, 0x7F3B1C, 0x7F3B3C, 0x7F3B3C, 0x7F3B3C,
+     0x7F3B3C, 0x95FAEE, 0x95EAEC, 0x95FAEE, 0x962BCC, 0x965BBC, 0xA72FB4},
+    // LastTargetKind
+    {0xC7CF50, 0xC7F000, 0xC7BF00, 0xC83820, 0xC85B20, 0xCC0478, 0xCD7A60, 0xCD8B00,
+     0xD54CD8, 0,        0,        0x7F0994, 0x7F3994, 0x7F39B4, 0x7F39B4, 0x7F39B4,
+     0x7F39B4, 0x95F964, 0x95E964, 0x95F964, 0x962A44, 0x965A44, 0xA72E2C},
+    // LastLiftedId
+    {0xC81A6C, 0xC83B1C, 0xC80A1C, 0xC88554, 0xC8A934, 0xCC53A4, 0xCDECD8, 0xCDFD78,
+     0xD5DF60, 0,        0,        0x835650, 0x838660, 0x838680, 0x838680, 0x838680,
+     0x838680, 0x9A47B0, 0x9A37B0, 0x9A47B0, 0x9A7890, 0x9AB9A0, 0xAB8DA0},
+    // LastSkill
+    {0xC7CF38, 0xC7EFE8, 0xC7BEE8, 0xC83808, 0xC85B08, 0xCC0460, 0xCD7A48, 0xCD8AE8,
+     0xD54CC0, 0,        0,        0x7F0988, 0x7F3988, 0x7F39A8, 0x7F39A8, 0x7F39A8,
+     0x7F39A8, 0x95F958, 0x95E958, 0x95F958, 0x962A38, 0x965A38, 0xA72E20},
+    // LastSpell
+    {0xC7CF34, 0xC7EFE4, 0xC7BEE4, 0xC83804, 0xC85B04, 0xCC045C, 0xCD7A44, 0xCD8AE4,
+     0xD54CBC, 0,        0,        0x7F0984, 0x7F3984, 0x7F39A4, 0x7F39A4, 0x7F39A4,
+     0x7F39A4, 0x95F954, 0x95E954, 0x95F954, 0x962A34, 0x965A34, 0xA72E1C},
+    // LastStaticType
+    {0xC7CF4C, 0xC7EFFC, 0xC7BEFC, 0xC8381C, 0xC85B1C, 0xCC0474, 0xCD7A5C, 0xCD8AFC,
+     0xD54CD4, 0,        0,        0x7F0990, 0x7F3990, 0x7F39B0, 0x7F39B0, 0x7F39B0,
+     0x7F39B0, 0x95F960, 0x95E960, 0x95F960, 0x962A40, 0x965A40, 0xA72E28},
+    // Skills
+    {0xD24E10, 0,        0,        0,        0,        0xD58780, 0,        0,
+     0,        0,        0,        0,        0x8B6930, 0x8B6950, 0x8B6950, 0x8B6950,
+     0x8B6950, 0xA23468, 0xA22468, 0xA23468, 0xA26548, 0xA2A658, 0xB37A58},
+    // FontColour
+    {0,        0,        0,        0,        0,        0xCC4C64, 0,        0,
+     0,        0,        0,        0,        0x7F7384, 0x7F73A4, 0x7F73A4, 0x7F73A4,
+     0x7F73A4, 0x9634DC, 0x9624DC, 0x9634DC, 0x9665BC, 0x96A6CC, 0},
+    // ConsoleText
+    {0,        0,        0,        0,        0,        0xCC4C44, 0,        0,
+     0,        0,        0,        0,        0x7F7355, 0x7F7375, 0x7F7375, 0x7F7375,
+     0x7F7375, 0x9634AC, 0x9624AC, 0x9634AC, 0x96658E, 0x96A69E, 0},
+    // ShowNames
+    {0x50688C, 0x5089CC, 0x505844, 0x50CC42, 0x50EEEA, 0x5474FF, 0x55ED2B, 0x55FDD3,
+     0x59E563, 0,        0,        0x60E2B5, 0x612925, 0x612925, 0x612925, 0x612925,
+     0x612925, 0x6F7F0D, 0x6F6F0D, 0x6F7F0D, 0x6FAFBD, 0x6FBFBD, 0x951FB8},
+    // Transparency
+    {0xC859DC, 0xC87A8C, 0xC8498C, 0xC8C4C5, 0xC8E8A5, 0xCC9315, 0xCE2C42, 0xCE3CE2,
+     0xD61ECA, 0,        0,        0x839BD0, 0x83CBE0, 0x83CC00, 0x83CC00, 0x83CC00,
+     0x83CC00, 0x9A8DC8, 0x9A7DC8, 0x9A8DC8, 0x9ABEA8, 0x9AFFB8, 0},
+    // CriminalActions
+    {0x506887, 0x5089C7, 0x50583F, 0x50CC3D, 0x50EEE5, 0x5474FA, 0x55ED26, 0x55FDCE,
+     0x59E55E, 0,        0,        0x60E2AD, 0x61291D, 0x61291D, 0x61291D, 0x61291D,
+     0x61291D, 0x6F7F05, 0x6F6F05, 0x6F7F05, 0x6FAFB5, 0x6FBFB5, 0},
+    // PathFinding
+    {0x506881, 0x5089C1, 0x505839, 0x50CC37, 0x50EEDF, 0x5474F4, 0x55ED20, 0x55FDC8,
+     0x59E558, 0,        0,        0x60E2A7, 0x612917, 0x612917, 0x612917, 0x612917,
+     0x612917, 0x6F7EFF, 0x6F6EFF, 0x6F7EFF, 0x6FAFAF, 0x6FBFAF, 0},
+    // AlwaysRun
+    {0,        0,        0,        0,        0,        0xCC9310, 0,        0,
+     0,        0,        0,        0x839BDD, 0x83CBED, 0x83CC0D, 0x83CC0D, 0x83CC0D,
+     0x83CC0D, 0x9A8DD5, 0x9A7DD5, 0x9A8DD5, 0x9ABEB5, 0x9AFFC5, 0},
+}};
+
+constexpr std::array<LayoutKind, kCustomFamilies.size()> kFamilyKinds = {16, 1, 2, 7, 3, 5, 6};
+
+uint32_t NotBelowZero(int64_t value) {
+  return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, UINT32_MAX));
+}
+
+}  // namespace
+
+bool IsSecondLayout(LayoutKind kind) {
+  return kind == 5 || kind == 6 || kind == 7;
+}
+
+LayoutKind CustomFamilyKind(int familyIndex) {
+  if (familyIndex < 0 || familyIndex >= static_cast<int>(kFamilyKinds.size())) return 0;
+  return kFamilyKinds[static_cast<size_t>(familyIndex)];
+}
+
+ClientAddresses ClientVersionTable::Column(int version) const {
+  ClientAddresses column;
+  if (version < 0 || version >= static_cast<int>(kVersionCount)) version = 0;
+  column.version = version;
+  if (version == static_cast<int>(kCustomVersionIndex)) {
+    column.kind = customKind_.load();
+    column.firstSpell = customFirstSpell_.load();
+    for (size_t i = 0; i < kClientValueCount; ++i) column.at[i] = custom_[i].load();
+    return column;
+  }
+  const auto v = static_cast<size_t>(version);
+  column.kind = kKinds[v];
+  column.firstSpell = version >= kFirstVersionCountingFromOne ? 1 : 0;
+  for (size_t i = 0; i < kClientValueCount; ++i) column.at[i] = kAddresses[i][v];
+  return column;
+}
+
+void ClientVersionTable::SetCustomAddress(ClientValue value, int64_t address) {
+  custom_[static_cast<size_t>(value)] = NotBelowZero(address);
+}
+
+void ClientVersionTable::SetCustomFirstSpell(int64_t number) {
+  customFirstSpell_ = NotBelowZero(number);
+}
+
+void ClientVersionTable::SetCustomFamily(int familyIndex) {
+  customKind_ = CustomFamilyKind(familyIndex);
+}
+
+uint32_t ClientVersionTable::CustomAddress(ClientValue value) const {
+  return custom_[static_cast<size_t>(value)].load();
+}
+
+ClientVersionTable& ClientVersions() {
+  static ClientVersionTable table;
+  return table;
+}
+
+}  // namespace kestrix::client
