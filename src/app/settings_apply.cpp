@@ -56,6 +56,7 @@ void ApplySettingsToRun(const Settings& settings, RunnerOptions& options, MouseO
   options.logColourErrors = settings.loggingErrors.clrinvalid;
   options.logFileOperations = settings.loggingErrors.fileOpError;
   options.logPluginLoading = settings.loggingErrors.pluginLoadError;
+  options.logHotKeyErrors = settings.loggingErrors.setHKError;
   mouse.moveMouseBack = k.moveMouseBack;
   mouse.moveMouseBeforeClick = k.moveMouseBeforeClick;
   mouse.useKleft217 = k.useKleft217;
@@ -85,6 +86,7 @@ void CollectRunSettings(const RunnerOptions& options, const MouseOptions& mouse,
   settings.loggingErrors.clrinvalid = options.logColourErrors;
   settings.loggingErrors.fileOpError = options.logFileOperations;
   settings.loggingErrors.pluginLoadError = options.logPluginLoading;
+  settings.loggingErrors.setHKError = options.logHotKeyErrors;
   k.moveMouseBack = mouse.moveMouseBack;
   k.moveMouseBeforeClick = mouse.moveMouseBeforeClick;
   k.useKleft217 = mouse.useKleft217;

@@ -94,6 +94,7 @@ void TfmMain::FormCreate() {
   TScanThread& first = CreateRunner(0);
   first.ShownInEditor = true;
   shownNumber_ = 0;
+  BuildHotKeyPanel();
 
   HeadVariablesGrid();
   mainWorkWindow_ = desktop_.FindWindow(std::string(client::kWindowClass), std::nullopt);
@@ -185,6 +186,7 @@ void TfmMain::FileNamed(int index) {
   const int number = NumberAt(index);
   if (TScanThread* runner = table_->At(number)) {
     features_.ScriptFileNamed(*this, number, runner->FileName());
+    hotKeys_->controller().SetScriptFile(number, NameWithoutFolder(runner->FileName()));
   }
 }
 
@@ -374,6 +376,7 @@ void TfmMain::FormClose(bool withoutSaving) {
     }
   }
   editor_->SetEditable(false, true);
+  FreeHotKeyPanel();  // which unregisters every hot key
   features_.UnloadPlugins(*this);
   // Boxes and steps that runners are waiting in must not hold the shutdown.
   host_->CloseAllBoxes();

@@ -150,6 +150,7 @@ bool TfmMain::AddTab(std::optional<int> number) {
   tScriptDesc_->addTab(caption);
   CreateRunner(*number);
   features_.ScriptTabAdded(*this, *number);
+  hotKeys_->controller().AddScript(*number);
   SelectTab(tScript_->count() - 1);
   if (!scriptTemplate_.empty()) editor_->SetLines(scriptTemplate_);
   return true;
@@ -173,6 +174,7 @@ void TfmMain::RemoveTab(int index) {
   EndRunnerProcessingEvents(number);
   model_.ResetSlot(number, defaultLineDelay());
   features_.ScriptTabRemoved(*this, number);
+  hotKeys_->controller().RemoveScript(number);
   RepaintTabs();
 }
 
@@ -189,6 +191,7 @@ bool TfmMain::RenumberTab(int index, int number) {
   tScript_->setTabText(index, QString::number(number));
   UpdateDescription(index);
   features_.ScriptTabRenumbered(*this, old, number);
+  hotKeys_->controller().RenumberScript(old, number);
   if (selected) {
     shownNumber_ = -1;
     ShowTab(number);
@@ -223,6 +226,7 @@ void TfmMain::ClearScript(int index) {
   runner->SetFileName("");
   UpdateDescription(index);
   features_.ScriptFileNamed(*this, number, "");
+  hotKeys_->controller().SetScriptFile(number, "");
 }
 
 void TfmMain::mmScriptOnChange() {

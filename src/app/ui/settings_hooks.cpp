@@ -77,6 +77,9 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   window.setAboutShownVersion(k.fl);
   window.scriptTemplate() = settings_.scriptTemplate;
   RestoreTabs(window);
+  // The script hot keys need the rows of the tabs restored above.
+  window.hotKeys().controller().Load(settings_.hotkeys);
+  ApplyScreenshotSettings(window.hotKeys(), settings_.screenSaver);
   if (window.PauseText().empty()) window.SetPauseText(settings_.script.scriptDelayDef);
 }
 
@@ -175,6 +178,7 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.fl = window.aboutShownVersion();
   k.findImagePos = window.capturePreview().Placement();
   settings_.script = ScriptListOf(window);
+  window.hotKeys().controller().Collect(settings_.hotkeys);
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();
 }
