@@ -28,7 +28,9 @@ std::string ClaimName(const std::string& formattedKey) {
 }
 
 HotKeyController::HotKeyController(platform::Desktop& desktop, THotKeyManager::Poster post)
-    : desktop_(desktop), manager_(std::make_unique<THotKeyManager>(desktop, std::move(post))) {}
+    : desktop_(desktop), manager_(std::make_unique<THotKeyManager>(desktop, std::move(post))) {
+  SetAction(kEnableAllHotKeys, [this] { ToggleHotKeysOn(); });
+}
 
 HotKeyController::~HotKeyController() {
   // The manager unregisters every item; the claims go with the table.

@@ -63,7 +63,8 @@ class HotKeyController {
   ~HotKeyController();
 
   void SetListeners(Listeners listeners) { listeners_ = std::move(listeners); }
-  // The command a built-in hot key runs; an empty one makes it do nothing.
+  // The command a built-in hot key runs; an empty one makes it do nothing. The one of
+  // hkEnableAllHotKeys is set already: it switches all hot keys off or on.
   void SetAction(int builtIn, std::function<void()> action);
   // What the start and the pause hot key of script n run.
   void SetScriptActions(std::function<void(int script)> start,

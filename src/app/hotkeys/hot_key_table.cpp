@@ -105,7 +105,7 @@ std::array<HotKeyRecord, kRecordCount> DefaultTable() {
 }
 
 std::string ScriptRecordName(int script, bool pause) {
-  return "hk" + std::string(kScriptListName.substr(2)) + (pause ? "_Pause_" : "_") +
+  return std::string(kScriptListName.substr(2)) + (pause ? "_Pause_" : "_") +
          std::to_string(script);
 }
 

@@ -94,7 +94,6 @@ void TfmMain::WireHotKeyActions() {
     model_.runOptions().showScriptProcessing = on;
     if (auto* option = findChild<QAction*>("miShowScriptProcessing")) option->setChecked(on);
   });
-  hk.SetAction(kEnableAllHotKeys, [this] { hotKeys_->controller().ToggleHotKeysOn(); });
   hk.SetScriptActions(
       [this](int n) {
         if (!run_->HotKeyScriptList(n)) LogHotKeyLine(MessageCatalog::Text(kScriptNotCreated));
