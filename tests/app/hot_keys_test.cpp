@@ -174,6 +174,8 @@ TEST_F(ControllerTest, AKeyHeldByAnotherProgramIsNotHalfRegistered) {
   EXPECT_FALSE(c->Active(kStopAllScript));
   EXPECT_FALSE(c->Wanted(kStopAllScript));
   EXPECT_EQ(c->manager().Find("hkStopAllScript"), -1);
+  EXPECT_EQ(log, std::vector<std::string>{"Set hotkey error. Ctrl + Alt + End  StopAllScript "
+                                          "(Hot key is already registered.)"});
   // Its claim was let go: another copy may claim the combination.
   EXPECT_NE(desktop.TryLockNamed(ClaimName("Ctrl + Alt + End")), nullptr);
 }

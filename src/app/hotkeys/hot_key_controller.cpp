@@ -62,6 +62,10 @@ std::string HotKeyController::Label(int record) const {
   return row ? row->fileName : std::string();
 }
 
+void HotKeyController::Log(const std::string& line) {
+  if (listeners_.log) listeners_.log(line);
+}
+
 void HotKeyController::Changed(int record) {
   if (listeners_.changed) listeners_.changed(record);
 }
@@ -87,8 +91,7 @@ bool HotKeyController::Enable(int record) {
   const std::string formatted = FormattedKey(record);
   std::unique_ptr<platform::NamedLock> claim = desktop_.TryLockNamed(ClaimName(formatted));
   if (!claim) {
-    if (listeners_.log)
-      listeners_.log(std::string(kClaimFailure) + formatted + "  " + Label(record));
+    Log(std::string(kClaimFailure) + formatted + "  " + Label(record));
     wanted_[At(record)] = false;
     r.enabled = false;
     Changed(record);
@@ -102,7 +105,9 @@ bool HotKeyController::Enable(int record) {
   r.enabled = true;
   std::string error;
   if (!manager_->SetHotKey(item, r.flags, r.key, error)) {
-    // The system refused it (taken by another program, or no key): nothing stays.
+    // The system refused it (taken by another program, or no key): nothing stays, and
+    // the user learns why.
+    Log(std::string(kClaimFailure) + formatted + "  " + Label(record) + " (" + error + ")");
     manager_->Delete(item);
     wanted_[At(record)] = false;
     Changed(record);
@@ -287,6 +292,7 @@ void HotKeyController::Load(const HotKeySettings& settings) {
   for (int i = 0; i < kRecordCount; ++i) {
     if (Wanted(i) || Active(i)) Disable(i, false);
   }
+  loaded_ = true;
   // While hot keys are off only the one that switches them on is registered.
   hotKeysOn_ = settings.enableHK;
   manager_->SetTransparent(settings.transparentHotKeys);

@@ -108,6 +108,7 @@ class HotKeyController {
   // Section "Hotkeys". Loading assumes that the rows of the remembered tabs exist.
   void Load(const HotKeySettings& settings);
   void Collect(HotKeySettings& settings) const;
+  bool Loaded() const { return loaded_; }
 
   THotKeyManager& manager() { return *manager_; }
 
@@ -116,6 +117,7 @@ class HotKeyController {
   void Disable(int record, bool keepEnabled);
   void Fired(int record);
   void Changed(int record);
+  void Log(const std::string& line);
   const ScriptRow* RowOf(int script) const;
   void ApplyValue(int record, const HotKeyValue& value);
   HotKeyValue ValueOf(int record) const;
@@ -130,7 +132,7 @@ class HotKeyController {
   std::function<void(int)> startScript_, pauseScript_;
   std::vector<ScriptRow> rows_;
   bool hotKeysOn_ = true;
-  bool switchingAll_ = false;
+  bool loaded_ = false;
   int editing_ = -1;
   Listeners listeners_;
 };

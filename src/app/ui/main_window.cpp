@@ -110,6 +110,7 @@ void TfmMain::FormCreate() {
     // What was read so far stays; the rest keeps its defaults.
     LogError(std::string("Settings: reading stopped: ") + error.what());
   }
+  HotKeysAfterSettings();
   // The file (or, by default, the user's language) may have chosen another language.
   HeadVariablesGrid();
   setWindowTitle(kWindowHint);

@@ -254,6 +254,7 @@ class TfmMain : public QMainWindow,
   std::string AutosavedName(int number) const;
   void BuildHotKeyPanel();
   void FreeHotKeyPanel();
+  void HotKeysAfterSettings();
   void WireHotKeyActions();
   void LogHotKeyLine(const std::string& line);
   std::string AskSoundFile(const std::string& start);

@@ -48,8 +48,11 @@ void TfmMain::BuildHotKeyPanel() {
   WireHotKeyActions();
   hotkeys::HotKeyController& hk = hotKeys_->controller();
   hk.AddScript(0);
-  // The defaults until the settings file is read.
-  hk.Load(HotKeySettings{});
+}
+
+// A window whose settings did not reach the hot keys has the defaults.
+void TfmMain::HotKeysAfterSettings() {
+  if (!hotKeys_->controller().Loaded()) hotKeys_->controller().Load(HotKeySettings{});
 }
 
 void TfmMain::FreeHotKeyPanel() {
