@@ -102,5 +102,25 @@ TEST_F(ProgramHotKeysTest, ACombinationAnotherClientHoldsIsReportedAndNotClaimed
   XCloseDisplay(other);
 }
 
+TEST_F(ProgramHotKeysTest, KestrixRunsScriptHotKeysStopAndPauseItsScript) {
+  std::ofstream(dir_ / "keys.txt", std::ios::binary)
+      << "set hotkeystart ^{F6}\r\nset hotkeypause ^{F7}\r\nmsg errorlevel\r\n"
+         ":loop\r\nwait 20\r\ngoto loop\r\n";
+  const std::string command = "'" + std::string(KESTRIX_RUN_PATH) +
+                              "' --desktop x11 --line-delay 0 '" + (dir_ / "keys.txt").string() +
+                              "' > '" + (dir_ / "run.txt").string() +
+                              "' 2>&1; echo \"exit $?\" >> '" + (dir_ / "run.txt").string() + "'";
+  BackgroundProgram run({"sh", "-c", command}, display_);
+  ASSERT_TRUE(Eventually([&] { return Output("run.txt").find("0\n") != std::string::npos; }))
+      << Output("run.txt");
+  // Paused by its hot key, the script waits for the user and the run goes on; the start
+  // hot key resumes a paused script and stops a running one.
+  ASSERT_TRUE(PressKeys("ctrl+F7"));
+  ASSERT_TRUE(PressKeys("ctrl+F6"));
+  ASSERT_TRUE(PressKeys("ctrl+F6"));
+  EXPECT_TRUE(Eventually([&] { return Output("run.txt").find("exit 0") != std::string::npos; }))
+      << Output("run.txt");
+}
+
 }  // namespace
 }  // namespace kestrix::x11::testing
