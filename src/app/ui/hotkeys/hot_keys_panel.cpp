@@ -104,6 +104,14 @@ void HotKeysPanel::BuildEditWindow(QWidget* mainWindow) {
   list_->verticalHeader()->hide();
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->verticalHeader()->setDefaultSectionSize(18);
+  list_->setMinimumHeight(110);
+  // The file name takes the room the others leave: the marks are one letter, the keys
+  // as wide as their text.
+  QHeaderView* header = list_->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(DisplayedColumn(2), QHeaderView::Stretch);
+  header->setMinimumSectionSize(22);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(list_, &QTableWidget::cellClicked, this,
           [this](int row, int column) { ListCellClicked(row, column); });
   column->addWidget(list_, 1);
