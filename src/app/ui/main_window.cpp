@@ -377,11 +377,12 @@ void TfmMain::FormClose(bool withoutSaving) {
     }
   }
   editor_->SetEditable(false, true);
-  FreeHotKeyPanel();  // which unregisters every hot key
   features_.UnloadPlugins(*this);
   // Boxes and steps that runners are waiting in must not hold the shutdown.
   host_->CloseAllBoxes();
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) EndRunnerProcessingEvents(slot);
+  // Once no runner can set a hot key any more; this unregisters every one.
+  FreeHotKeyPanel();
   QCoreApplication::quit();
 }
 
