@@ -28,6 +28,8 @@ class ProgramHotKeysTest : public X11Fixture {
     }
     dir_ = fs::temp_directory_path() / ("kestrix-x11-hk-" + std::to_string(getpid()));
     fs::create_directories(dir_);
+    // The claims of the programs of this test, apart from those of tests run beside it.
+    fs::permissions(dir_, fs::perms::owner_all);
     std::ofstream(dir_ / "loop.txt", std::ios::binary) << "set #n #n + 1\r\n";
     // The caption lists the running scripts: "0 " while script 0 runs.
     std::ofstream(dir_ / "kestrix.ini", std::ios::binary)
@@ -42,12 +44,14 @@ class ProgramHotKeysTest : public X11Fixture {
   // The program in the background, its standard output and error in the file.
   std::unique_ptr<BackgroundProgram> StartProgram(const std::string& output,
                                                   const std::string& more = "") {
-    const std::string command = "QT_QPA_PLATFORM=xcb exec '" + std::string(KESTRIX_PROGRAM_PATH) +
-                                "' '/i" + (dir_ / "kestrix.ini").string() + "' " + more + " > '" +
+    const std::string command = Environment() + "QT_QPA_PLATFORM=xcb exec '" +
+                                std::string(KESTRIX_PROGRAM_PATH) + "' '/i" +
+                                (dir_ / "kestrix.ini").string() + "' " + more + " > '" +
                                 (dir_ / output).string() + "' 2>&1";
     return std::make_unique<BackgroundProgram>(std::vector<std::string>{"sh", "-c", command},
                                                display_);
   }
+  std::string Environment() const { return "XDG_RUNTIME_DIR='" + dir_.string() + "' "; }
   bool WindowNamed(const std::string& pattern) {
     return RunProgram({"sh", "-c",
                        "DISPLAY=" + display_ + " xdotool search --name '" + pattern +
@@ -97,7 +101,7 @@ TEST_F(ProgramHotKeysTest, ACombinationAnotherClientHoldsIsReportedAndNotClaimed
   EXPECT_TRUE(Eventually([&] { return Output("first.txt").find(line) != std::string::npos; }))
       << Output("first.txt");
   // Not half-registered: the program holds no claim of the combination.
-  posix::LockAttempt claim = posix::TryLockFile("Kestrixmutex_Ctrl + Alt + End");
+  posix::LockAttempt claim = posix::TryLockFile("Kestrixmutex_Ctrl + Alt + End", dir_ / "kestrix");
   EXPECT_EQ(claim.outcome, posix::LockOutcome::Acquired);
   XCloseDisplay(other);
 }
@@ -106,7 +110,7 @@ TEST_F(ProgramHotKeysTest, KestrixRunsScriptHotKeysStopAndPauseItsScript) {
   std::ofstream(dir_ / "keys.txt", std::ios::binary)
       << "set hotkeystart ^{F6}\r\nset hotkeypause ^{F7}\r\nmsg errorlevel\r\n"
          ":loop\r\nwait 20\r\ngoto loop\r\n";
-  const std::string command = "'" + std::string(KESTRIX_RUN_PATH) +
+  const std::string command = Environment() + "'" + std::string(KESTRIX_RUN_PATH) +
                               "' --desktop x11 --line-delay 0 '" + (dir_ / "keys.txt").string() +
                               "' > '" + (dir_ / "run.txt").string() +
                               "' 2>&1; echo \"exit $?\" >> '" + (dir_ / "run.txt").string() + "'";
