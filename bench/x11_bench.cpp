@@ -13,6 +13,15 @@
 #include <cstdio>
 #include <string>
 
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "app/hotkeys/hot_key_controller.h"
 #include "no_process_services.h"
 #include "platform/x11/x11_desktop.h"
 
@@ -108,6 +117,50 @@ void BM_PostedClickRoundTrip(benchmark::State& state) {
   XCloseDisplay(client);
 }
 BENCHMARK(BM_PostedClickRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// A hot key from the key press (XTest, as a user's keyboard would) to its action running
+// on the thread that owns the hot keys, through the grab, the manager and the controller.
+void BM_HotKeyPressToAction(benchmark::State& state) {
+  auto desktop = OpenDesktop(true);
+  Display* keyboard = XOpenDisplay(TheServer().display().c_str());
+  if (!desktop || !keyboard) return state.SkipWithError("no X server");
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<std::function<void()>> steps;
+  hotkeys::HotKeyController keys(*desktop, [&](std::function<void()> step) {
+    std::lock_guard lock(mutex);
+    steps.push_back(std::move(step));
+    arrived.notify_one();
+  });
+  int fired = 0;
+  keys.SetAction(hotkeys::kStopAllScript, [&] { ++fired; });
+  keys.Load(HotKeySettings{});  // Ctrl+Alt+End
+  if (!keys.Active(hotkeys::kStopAllScript)) return state.SkipWithError("not registered");
+  const KeyCode ctrl = XKeysymToKeycode(keyboard, XK_Control_L);
+  const KeyCode alt = XKeysymToKeycode(keyboard, XK_Alt_L);
+  const KeyCode end = XKeysymToKeycode(keyboard, XK_End);
+  XTestFakeKeyEvent(keyboard, ctrl, True, 0);
+  XTestFakeKeyEvent(keyboard, alt, True, 0);
+  XSync(keyboard, False);
+  for (auto _ : state) {
+    const int before = fired;
+    XTestFakeKeyEvent(keyboard, end, True, 0);
+    XTestFakeKeyEvent(keyboard, end, False, 0);
+    XFlush(keyboard);
+    while (fired == before) {
+      std::unique_lock lock(mutex);
+      arrived.wait(lock, [&] { return !steps.empty(); });
+      auto step = std::move(steps.front());
+      steps.pop_front();
+      lock.unlock();
+      step();
+    }
+  }
+  XTestFakeKeyEvent(keyboard, alt, False, 0);
+  XTestFakeKeyEvent(keyboard, ctrl, False, 0);
+  XCloseDisplay(keyboard);
+}
+BENCHMARK(BM_HotKeyPressToAction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kestrix::x11

@@ -61,6 +61,7 @@ void ApplySettingsToRun(const Settings& settings, RunnerOptions& options, MouseO
   options.clientReadFailure =
       k.errorReadCP & (kClientReadStop | kClientReadPause | kClientReadInform);
   ApplyCustomClient(settings.customClient);
+  options.logHotKeyErrors = settings.loggingErrors.setHKError;
   mouse.moveMouseBack = k.moveMouseBack;
   mouse.moveMouseBeforeClick = k.moveMouseBeforeClick;
   mouse.useKleft217 = k.useKleft217;
@@ -92,6 +93,7 @@ void CollectRunSettings(const RunnerOptions& options, const MouseOptions& mouse,
   settings.loggingErrors.pluginLoadError = options.logPluginLoading;
   k.errorReadCP = options.clientReadFailure;
   CollectCustomClient(settings.customClient);
+  settings.loggingErrors.setHKError = options.logHotKeyErrors;
   k.moveMouseBack = mouse.moveMouseBack;
   k.moveMouseBeforeClick = mouse.moveMouseBeforeClick;
   k.useKleft217 = mouse.useKleft217;

@@ -18,6 +18,7 @@
 #include "base/file_replace.h"
 #include "base/message_catalog.h"
 #include "cli/console_host.h"
+#include "cli/headless_hot_keys.h"
 #include "cli/headless_settings.h"
 #include "cli/script_source.h"
 #include "engine/options.h"
@@ -84,7 +85,8 @@ bool AnyErrorStop(const RunnerTable& table) {
   return false;
 }
 
-bool LoadExtraScripts(const CliOptions& options, RunnerTable& table, std::ostream& err) {
+bool LoadExtraScripts(const CliOptions& options, RunnerTable& table, HeadlessHotKeys& hotKeys,
+                      std::ostream& err) {
   for (const auto& [slot, path] : options.scripts) {
     std::string error;
     auto lines = ReadScriptFile(path, error);
@@ -95,19 +97,23 @@ bool LoadExtraScripts(const CliOptions& options, RunnerTable& table, std::ostrea
     TScanThread& runner = table.Create(slot);
     runner.SetLines(std::move(*lines));
     runner.SetFileName(Utf8ToCp1251(path));
+    hotKeys.AddScript(slot, Utf8ToCp1251(path));
   }
   return true;
 }
 
-int Watch(const CliOptions& options, RunnerTable& table, Clock& clock, const ConsoleHost& host) {
+int Watch(const CliOptions& options, RunnerTable& table, Clock& clock, const ConsoleHost& host,
+          HeadlessHotKeys& hotKeys) {
   const uint64_t start = clock.NowMs();
   const auto limit =
       options.timeoutSeconds ? static_cast<uint64_t>(*options.timeoutSeconds * 1000.0) : UINT64_MAX;
   for (;;) {
+    hotKeys.Deliver();
     RunState state = Observe(table);
     if (state == RunState::Done) return AnyErrorStop(table) ? kExitErrorStop : kExitDone;
     if (host.CloseRequested()) return kExitDone;
-    if (state == RunState::AllPaused) return kExitAllPaused;
+    // A registered script hot key can still resume a paused script.
+    if (state == RunState::AllPaused && !hotKeys.AnyRegistered()) return kExitAllPaused;
     if (clock.NowMs() - start >= limit) return kExitTimeout;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -143,9 +149,16 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop, RunnerSer
   }
   RunnerEnvironment environment = services.MakeEnvironment(desktop, host, runnerOptions);
   RunnerTable table(environment);
-  if (!LoadExtraScripts(options, table, err)) return kExitUsage;
+  HeadlessHotKeys hotKeys(desktop, table, host);
+  services.setTargets.SetHotKeys(&hotKeys);
+  struct Unset {
+    SetTargets& targets;
+    ~Unset() { targets.SetHotKeys(nullptr); }
+  } unset{services.setTargets};
+  if (!LoadExtraScripts(options, table, hotKeys, err)) return kExitUsage;
 
   table.Create(0).SetFileName(Utf8ToCp1251(options.scriptPath));
+  hotKeys.AddScript(0, Utf8ToCp1251(options.scriptPath));
   model.ResetSlot(0, model.DefaultLineDelay());
   // The plug-ins of the folder --plugins names (none without it), loaded before the first
   // line runs and released once every runner has ended. There is no window to hand them.
@@ -159,7 +172,7 @@ int RunHeadless(const CliOptions& options, platform::Desktop& desktop, RunnerSer
   // An empty script runs nothing.
   NoRunView view;
   if (StartRunner(table, 0, model.StartRequest(0, std::move(*lines)), view)) {
-    code = Watch(options, table, SystemClock(), host);
+    code = Watch(options, table, SystemClock(), host, hotKeys);
     if (code == kExitTimeout) err << "kestrix-run: timed out, scripts stopped\n";
   }
   table.ShutdownAll();

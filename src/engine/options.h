@@ -44,6 +44,7 @@ class RunnerOptions {
   std::atomic<bool> showAllWindows{false};  // miShowAllWindows
   std::atomic<bool> logFileOperations{true};  // miFileOpError
   std::atomic<bool> logPluginLoading{true};   // miPluginLoadError
+  std::atomic<bool> logHotKeyErrors{true};    // miSetHKError: set hotkeystart's failures
   // How real numbers are read and written in scripts.
   std::atomic<char> decimalSeparator{LocaleDecimalSeparator()};
   // The JPEG quality of printscreen, 1 to 100.

@@ -110,6 +110,20 @@ TEST_F(KestrixRunTest, ScriptThatPausesItselfEndsWithFour) {
   EXPECT_EQ(r.out, "Unrecognized command: abc\n");
 }
 
+TEST_F(KestrixRunTest, HotKeyFormsSetTheirErrorlevel) {
+  fs::path script = Write("keys.txt",
+                          "set hotkeystart ^{F5}\r\nmsg errorlevel\r\n"    // registered
+                          "set hotkeystart {F99}\r\nmsg errorlevel\r\n"    // no such key
+                          "set hotkeypause F5\r\nmsg errorlevel\r\n"       // no braces
+                          "set hotkeypause @{ }\r\nmsg errorlevel\r\n"     // an empty name
+                          "set hotkeypause ~@{end}\r\nmsg errorlevel\r\n"  // registered
+                          "set hotkeystart ~@{END}\r\nmsg errorlevel\r\n"  // the pause key's
+                          "end_script\r\n");
+  RunResult r = Run({"--desktop", "sim", "--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "0\n3\n4\n4\n0\n1\n");
+}
+
 TEST_F(KestrixRunTest, TimeoutExitsThree) {
   fs::path script = Write("forever.txt", "wait 1hour\r\n");
   RunResult r = Run({"--timeout", "0.3", "--line-delay", "0", script.string()});

@@ -116,6 +116,7 @@ void TfmMain::FormCreate() {
   log_->AddPage(0);
   first.ShownInEditor = true;
   shownNumber_ = 0;
+  BuildHotKeyPanel();
 
   HeadVariablesGrid();
   mainWorkWindow_ = desktop_.FindWindow(std::string(client::kWindowClass), std::nullopt);
@@ -140,6 +141,7 @@ void TfmMain::FormCreate() {
     // What was read so far stays; the rest keeps its defaults.
     LogError(std::string("Settings: reading stopped: ") + error.what());
   }
+  HotKeysAfterSettings();
   // The file (or, by default, the user's language) may have chosen another language.
   HeadVariablesGrid();
   setWindowTitle(shell_->IdleCaption());
@@ -219,6 +221,7 @@ void TfmMain::FileNamed(int index) {
   const int number = NumberAt(index);
   if (TScanThread* runner = table_->At(number)) {
     features_.ScriptFileNamed(*this, number, runner->FileName());
+    hotKeys_->controller().SetScriptFile(number, NameWithoutFolder(runner->FileName()));
   }
 }
 
@@ -448,6 +451,8 @@ bool TfmMain::FormClose(bool withoutSaving) {
   // Boxes and steps that runners are waiting in must not hold the shutdown.
   host_->CloseAllBoxes();
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) EndRunnerProcessingEvents(slot);
+  // Once no runner can set a hot key any more; this unregisters every one.
+  FreeHotKeyPanel();
   QCoreApplication::quit();
   return true;
 }

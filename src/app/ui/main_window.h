@@ -31,6 +31,7 @@
 #include "app/ui/editor/script_code_editor.h"
 #include "app/ui/help/help_controller.h"
 #include "app/ui/log/log_controller.h"
+#include "app/ui/hotkeys/hot_keys_panel.h"
 #include "app/ui/qt_host.h"
 #include "app/ui/run_controller.h"
 #include "app/ui/script_editor.h"
@@ -106,6 +107,12 @@ class TfmMain : public QMainWindow,
   void HotKeyStopAllScript() { run_->HotKeyStopAllScript(); }
   void HotKeyPauseAllScript() { run_->HotKeyPauseAllScript(); }
   void miPauseAllScriptClick() { run_->PauseAllScripts(); }
+  // The hot keys (hotkeys/main_window_hot_keys.cpp).
+  HotKeysPanel& hotKeys() { return *hotKeys_; }
+  void HotKeyScr();
+  void HotKeyKestrixUO();
+  void HotKeyLockAllScriptToUO();
+  void HotKeySetWorkWindow();
   void RunAtStartScripts() { run_->RunAtStartScripts(startup_); }
   void TabStartClick(int index) { run_->TabStartClick(index); }
   void TabStopClick(int index) { run_->TabStopClick(index); }
@@ -297,6 +304,12 @@ class TfmMain : public QMainWindow,
   std::optional<std::string> AskFile(const std::string& title, bool save,
                                      const std::string& suggested) override;
   std::string AutosavedName(int number) const;
+  void BuildHotKeyPanel();
+  void FreeHotKeyPanel();
+  void HotKeysAfterSettings();
+  void WireHotKeyActions();
+  void LogHotKeyLine(const std::string& line);
+  std::string AskSoundFile(const std::string& start);
 
   platform::Desktop& desktop_;
   RunnerServices& services_;
@@ -370,6 +383,7 @@ class TfmMain : public QMainWindow,
   std::unique_ptr<SettingsBinding> binding_;
   std::unique_ptr<RunController> run_;
   std::unique_ptr<ScriptFileController> files_;
+  std::unique_ptr<HotKeysPanel> hotKeys_;
 };
 
 }  // namespace kestrix::ui

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/ui/main_window.h"
+#include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
 
 namespace kestrix::ui {
@@ -35,6 +36,7 @@ void TfmMain::StepShowLoadedScript(TScanThread& caller, int number, const std::s
   target->SetFileName(path);
   UpdateDescription(index);
   features_.ScriptFileNamed(*this, number, path);
+  hotKeys_->controller().SetScriptFile(number, NameWithoutFolder(path));
   if (target == &caller) {
     ResetVariablesGrid();
     SetGaugeMaximum(static_cast<int>(lines.size()));

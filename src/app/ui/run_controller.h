@@ -44,6 +44,10 @@ class RunController {
   void RunAtStartScripts(const StartupOptions& startup);
   void TabStartClick(int index);
   void TabStopClick(int index);
+  // The start and pause hot keys of script n (hotkeys/script_hot_key_runs.cpp); false
+  // when slot n has no runner.
+  bool HotKeyScriptList(int n);
+  bool HotKeyScriptListPause(int n);
   void StopInBackground(TScanThread& runner);
 
   // The look of the run controls for the shown script's runner.

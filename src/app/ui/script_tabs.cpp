@@ -152,6 +152,7 @@ bool TfmMain::AddTab(std::optional<int> number) {
   CreateRunner(*number);
   features_.ScriptTabAdded(*this, *number);
   log_->AddPage(*number);
+  hotKeys_->controller().AddScript(*number);
   SelectTab(tabs_.Count() - 1);
   if (!scriptTemplate_.empty()) editor_->SetLines(scriptTemplate_);
   return true;
@@ -178,6 +179,7 @@ void TfmMain::RemoveTab(int index) {
   model_.ResetSlot(number, defaultLineDelay());
   features_.ScriptTabRemoved(*this, number);
   log_->RemovePage(number);
+  hotKeys_->controller().RemoveScript(number);
   RepaintTabs();
 }
 
@@ -194,6 +196,7 @@ bool TfmMain::RenumberTab(int index, int number) {
   UpdateDescription(index);
   features_.ScriptTabRenumbered(*this, old, number);
   log_->RenumberPage(old, number);
+  hotKeys_->controller().RenumberScript(old, number);
   if (selected) {
     shownNumber_ = -1;
     ShowTab(number);
@@ -228,6 +231,7 @@ void TfmMain::ClearScript(int index) {
   runner->SetFileName("");
   UpdateDescription(index);
   features_.ScriptFileNamed(*this, number, "");
+  hotKeys_->controller().SetScriptFile(number, "");
 }
 
 void TfmMain::mmScriptOnChange() {

@@ -73,6 +73,9 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   window.scriptTemplate() = settings_.scriptTemplate;
   window.ApplyEditorSettings(settings_);
   RestoreTabs(window);
+  // The script hot keys need the rows of the tabs restored above.
+  window.hotKeys().controller().Load(settings_.hotkeys);
+  ApplyScreenshotSettings(window.hotKeys(), settings_.screenSaver);
   if (window.PauseText().empty()) window.SetPauseText(settings_.script.scriptDelayDef);
 }
 
@@ -175,6 +178,7 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.logPos = window.log().PlacementText();
   settings_.script = ScriptListOf(window);
   window.CollectEditorSettings(settings_);
+  window.hotKeys().controller().Collect(settings_.hotkeys);
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();
 }
