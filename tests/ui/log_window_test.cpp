@@ -112,7 +112,8 @@ TEST_F(LogWindowTest, TheOptionsKeepTheWindowClosedAndWriteTheFile) {
   EXPECT_EQ(Log(), nullptr);
   window->log().CloseFile();
   const std::string file = ReadBytes(Folder() + "kestrix.log");
-  EXPECT_TRUE(file.ends_with(" 0 (, 0): into the file\r\n")) << file;
+  // Running saved the unnamed script as its autosaved file, which the line names.
+  EXPECT_TRUE(file.ends_with(" 0 (autosaved_0.txt, 0): into the file\r\n")) << file;
 }
 
 }  // namespace

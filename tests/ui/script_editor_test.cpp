@@ -107,10 +107,9 @@ TEST_F(ScriptEditorTest, KeysIndentBreakLinesAndOpenTheDialogs) {
 TEST_F(ScriptEditorTest, TheMainMenuKeepsCtrlAAndCtrlB) {
   SetUpEditor({"abc"});
   int triggered = 0;
-  for (const char* keys : {"Ctrl+A", "Ctrl+B"}) {
-    auto* action = new QAction(window.get());
-    action->setShortcut(QKeySequence(keys));
-    window->addAction(action);
+  for (const char* name : {"miCtrlA", "miCtrlB"}) {
+    auto* action = window->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
     QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
   }
   QApplication::setActiveWindow(window.get());
@@ -270,7 +269,7 @@ TEST_F(ScriptEditorTest, ScreenshotOfAHighlightedScript) {
   SetUpEditor({"// count the hits", "set #i 0", "while #i < 10", "    left 100 200",
                "    set #i #i + 1", "end_while", "(* a note", "   over two lines", "*)",
                "msg $text 'done'", "{$define debug}"});
-  window->resize(420, 360);
+  window->resize(420, 480);
   Editor().widget()->repaint();
   const QImage shot = Editor().widget()->grab().toImage();
   ASSERT_FALSE(shot.isNull());

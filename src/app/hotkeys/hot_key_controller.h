@@ -76,6 +76,8 @@ class HotKeyController {
   // Registered with the manager and claimed.
   bool Active(int record) const;
   bool HotKeysOn() const { return hotKeysOn_; }  // cbEnableHK
+  // miTransparentHotKeys, as the options window sets it.
+  void SetTransparent(bool on) { manager_->SetTransparent(on); }
   std::string FormattedKey(int record) const;
   // "StopAllScript" for a built-in hot key, the script's file name for a script one.
   std::string Label(int record) const;

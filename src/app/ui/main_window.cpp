@@ -70,6 +70,11 @@ TfmMain::~TfmMain() {
   // A window destroyed without a close still ends its runners before its widgets go.
   mayStayOpen_ = false;
   if (!closed_) FormClose(true);
+  // The panels' threads and timers end, and their widgets go, while the window and the
+  // model they use are still whole.
+  delete pageRules_;
+  pageRules_ = nullptr;
+  assist_.reset();
   SetSecondLayout(std::nullopt);
 }
 

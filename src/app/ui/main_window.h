@@ -24,6 +24,8 @@
 #include "app/app_model.h"
 #include "app/runner_services.h"
 #include "app/tab_strip.h"
+#include "app/ui/assist/assist_host.h"
+#include "app/ui/assist_pages.h"
 #include "app/ui/capture_preview.h"
 #include "app/ui/client/char_panel_window.h"
 #include "app/ui/command_line.h"
@@ -38,6 +40,7 @@
 #include "app/ui/script_file_controller.h"
 #include "app/ui/script_tab_bar.h"
 #include "app/ui/settings_binding.h"
+#include "app/ui/shell/page_size_rules.h"
 #include "app/ui/shell/shell_controller.h"
 #include "app/ui/startup_hooks.h"
 #include "app/ui/tab_name_hint.h"
@@ -63,7 +66,8 @@ class TfmMain : public QMainWindow,
                 public MainControls,
                 public InterfaceSteps,
                 private RunWindow,
-                private FileWindow {
+                private FileWindow,
+                private AssistHost {
  public:
   static constexpr int kVersionNumber = 23600;  // "2.36" without the point, times 100
   static constexpr const char* kErrorCaption = "Kestrix Error Message";
@@ -109,6 +113,13 @@ class TfmMain : public QMainWindow,
   void miPauseAllScriptClick() { run_->PauseAllScripts(); }
   // The hot keys (hotkeys/main_window_hot_keys.cpp).
   HotKeysPanel& hotKeys() { return *hotKeys_; }
+  // The General and Other pages and the assistant windows (main_window_assist.cpp).
+  AssistPages& assist() { return *assist_; }
+  QTabWidget& pages() { return *pcAll_; }
+  // The window's size on the script page (the other pages have a compact size of their own).
+  QSize ScriptPageSize() const;
+  // Ctrl+B: the second window of the General tab.
+  void PickSecondWindow() { assist_->PickSecondWindow(); }
   void HotKeyScr();
   void HotKeyKestrixUO();
   void HotKeyLockAllScriptToUO();
@@ -309,6 +320,17 @@ class TfmMain : public QMainWindow,
   void HotKeysAfterSettings();
   void WireHotKeyActions();
   void LogHotKeyLine(const std::string& line);
+  // The pages and their wiring (main_window_assist.cpp).
+  void BuildPages(QWidget* scriptPage);
+  void CtrlAPressed();
+  // AssistHost.
+  platform::Desktop& desktop() override { return desktop_; }
+  platform::Hwnd MainWorkWindow() override;
+  platform::Hwnd SecondWindow() override { return assist_->secondWindow(); }
+  platform::Hwnd CurrentScriptWindow() override;
+  void ShowError(const std::string& text) override { ShowErrorBox(text); }
+  void BindMainWorkWindow(platform::Hwnd window, platform::ProcessRef process) override;
+  uint64_t LastMessageAddress() override;
   std::string AskSoundFile(const std::string& start);
 
   platform::Desktop& desktop_;
@@ -377,6 +399,9 @@ class TfmMain : public QMainWindow,
   std::unique_ptr<LogController> log_;
   ShellController* shell_ = nullptr;
   std::unique_ptr<HelpController> help_;
+  QTabWidget* pcAll_ = nullptr;
+  std::unique_ptr<AssistPages> assist_;
+  PageSizeRules* pageRules_ = nullptr;
   CharPanelWindow* charPanel_ = nullptr;
   QToolButton* sbCharParams_ = nullptr;  // "Char Parameters": shows and hides charPanel_
   int tabMenuIndex_ = -1;  // the tab under the mouse at the last release on the tab row

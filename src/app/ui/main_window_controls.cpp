@@ -168,7 +168,7 @@ void TfmMain::BuildControls() {
   sgVar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   column->addWidget(sgVar_);
 
-  setCentralWidget(page);
+  BuildPages(page);
 
   QObject::connect(SpeedButton3_, &QToolButton::clicked, this,
                    [this] { capturePreview_->setVisible(!capturePreview_->isVisible()); });

@@ -72,6 +72,22 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   window.setAboutShownVersion(k.fl);
   window.scriptTemplate() = settings_.scriptTemplate;
   window.ApplyEditorSettings(settings_);
+  window.assist().Load(settings_);
+  window.assist().BindSharedOptions(window.shell().options());
+  // The options window shares some options with controls elsewhere, which follow it.
+  window.shell().SetOptionsListener([&window] {
+    window.assist().SyncSharedOptions();
+    window.hotKeys().controller().SetTransparent(
+        window.shell().options().hotkeys.transparentHotKeys);
+  });
+  const std::filesystem::path path = SettingsFilePath(window);
+  window.assist().SetMacroFile(
+      [path](int count) { return LoadMacroButtons(TMyMemIniFile(path), count); },
+      [path](const std::vector<MacroButton>& buttons) {
+        TMyMemIniFile ini(path);
+        SaveMacroButtons(buttons, ini);
+        ini.UpdateFile();
+      });
   RestoreTabs(window);
   // The script hot keys need the rows of the tabs restored above.
   window.hotKeys().controller().Load(settings_.hotkeys);
@@ -133,6 +149,7 @@ void IniSettingsHooks::WriteRecentFiles(TfmMain& window) {
 void IniSettingsHooks::WriteScriptList(TfmMain& window) {
   settings_.script = ScriptListOf(window);
   window.CollectEditorSettings(settings_);
+  window.assist().Collect(settings_);
   kestrix::WriteScriptList(settings_.script, ShutdownFile(window));
 }
 
@@ -170,8 +187,8 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   KestrixSettings& k = settings_.kestrix;
   k.top = window.y();
   k.left = window.x();
-  k.scriptHeight = window.height();
-  k.scriptWidth = window.width();
+  k.scriptHeight = window.ScriptPageSize().height();
+  k.scriptWidth = window.ScriptPageSize().width();
   k.fl = window.aboutShownVersion();
   k.findImagePos = window.capturePreview().Placement();
   CollectLogOptions(window.log().options(), settings_);

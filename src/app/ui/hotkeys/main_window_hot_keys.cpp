@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "app/assist/auto_move.h"
 #include "app/ui/main_window.h"
 #include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
@@ -47,6 +48,7 @@ void TfmMain::BuildHotKeyPanel() {
   }
   WireHotKeyActions();
   hotkeys::HotKeyController& hk = hotKeys_->controller();
+  assist_->WireHotKeys(hk);
   hk.AddScript(0);
 }
 
@@ -141,7 +143,18 @@ void TfmMain::HotKeyLockAllScriptToUO() {
 }
 
 void TfmMain::HotKeySetWorkWindow() {
+  // A panel that waits for its window takes the pick and nothing else happens.
+  if (assist_->PickForWaitingPanels()) return;
   window::WindowBinding mainWork = BindingOf(desktop_, mainWorkWindow_, mainWorkProcess_);
+  if (!assist_->OnScriptPage()) {
+    // The other pages bind MainWorkWindow and give the point to the page's panels.
+    const window::PanelPick pick = window::PickPanelWindow(desktop_, mainWork);
+    mainWorkWindow_ = mainWork.window;
+    mainWorkProcess_ = mainWork.process;
+    if (!pick.logText.empty()) LogHotKeyLine(pick.logText);
+    if (auto point = assist::ParseMovePoint(pick.pointText)) assist_->PickOnPage(*point);
+    return;
+  }
   window::PickResult pick =
       window::PickPointAndWindow(*table_, SelectedNumber(), mainWork, window::PickOptions{});
   mainWorkWindow_ = mainWork.window;

@@ -34,14 +34,17 @@ void PageSizeRules::PageChanged(int index) {
 }
 
 // Off the script page the window and the pages take their minimum size as their fixed
-// size: the window can be moved but not resized or maximized.
+// size: the window can be moved but not resized or maximized. The minimum is the one set,
+// or more where the page's panels need more to be shown whole.
 void PageSizeRules::LeaveScriptPage() {
   applying_ = true;
   if (!window_.isMaximized()) scriptSize_ = window_.size();
-  pages_.setMaximumSize(pages_.minimumSize());
+  const QSize pages = pages_.minimumSize().expandedTo(pages_.minimumSizeHint());
+  const QSize compact = window_.minimumSize().expandedTo(window_.minimumSizeHint());
+  pages_.setMaximumSize(pages);
   if (window_.isMaximized()) window_.showNormal();
-  window_.setMaximumSize(window_.minimumSize());
-  window_.resize(window_.minimumSize());
+  window_.setMaximumSize(compact);
+  window_.resize(compact);
   onScriptPage_ = false;
   applying_ = false;
 }

@@ -88,6 +88,7 @@ void ShellController::OptionChanged(const OptionEntry& entry) {
   if (OptionIn(entry, {"miShowHelpOnTaskbar"})) {
     window_.help().SetHelpOnTaskbar(options_.kestrix.miShowHelpOnTaskbar);
   }
+  if (optionsListener_) optionsListener_();
 }
 
 void ShellController::ToggleOptionsWindow() {

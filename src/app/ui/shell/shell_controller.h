@@ -35,6 +35,11 @@ class ShellController : public QObject {
   void SetOptions(const Settings& settings);
   // One option was changed in the options window.
   void OptionChanged(const OptionEntry& entry);
+  // Called after each change of an option in the options window (controls elsewhere that
+  // show the same options follow it).
+  void SetOptionsListener(std::function<void()> listener) {
+    optionsListener_ = std::move(listener);
+  }
 
   // miOptionsClick: created on first use, then shown or hidden.
   void ToggleOptionsWindow();
@@ -78,6 +83,7 @@ class ShellController : public QObject {
   QPointer<OptionsWindow> optionsWindow_;
   QSystemTrayIcon* tray_ = nullptr;
   std::vector<Floating> floating_;
+  std::function<void()> optionsListener_;
   bool careInstalled_ = false;
   bool trayFallbackNoted_ = false;
 };

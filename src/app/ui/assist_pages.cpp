@@ -1,0 +1,224 @@
+#include "app/ui/assist_pages.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include "app/assist/auto_move.h"
+#include "app/assist/macro_typing.h"
+#include "window/binding.h"
+
+namespace kestrix::ui {
+
+AssistPages::AssistPages(QWidget& window, AssistHost& host, AppModel& model, QTabWidget& pages,
+                         Hooks hooks)
+    : window_(window), host_(host), model_(model), pages_(pages), hooks_(std::move(hooks)) {
+  general_ = BuildGeneralPage();
+  other_ = BuildOtherPage();
+  pages_.addTab(general_, MessageOr(6, "Общее"));
+  pages_.addTab(other_, QString::fromUtf8("Разное"));
+}
+
+QPushButton* AssistPages::ToggleFor(QWidget* page, const char* name, const QString& caption,
+                                    QWidget* window) {
+  auto* button = new QPushButton(caption, page);
+  button->setObjectName(name);
+  button->setCheckable(true);
+  QObject::connect(button, &QPushButton::toggled, window, &QWidget::setVisible);
+  return button;
+}
+
+QWidget* AssistPages::BuildGeneralPage() {
+  auto* page = new QWidget();
+  page->setObjectName("tsGeneral");
+  auto* column = new QVBoxLayout(page);
+  startLogin_ = new StartLoginGroup(host_, model_, page);
+  column->addWidget(startLogin_);
+  servers_ = new ServerListWindow(host_, &window_);
+  auto* serversButton = new QPushButton("Select UO server", page);
+  serversButton->setObjectName("btSelectServer");
+  QObject::connect(serversButton, &QPushButton::clicked, servers_, [this] {
+    // The folder of the client's program.
+    const std::string& program = model_.ClientPath();
+    const size_t slash = program.find_last_of("\\/");
+    servers_->pathEdit()->setText(
+        FromCp1251(slash == std::string::npos ? std::string() : program.substr(0, slash)));
+    servers_->show();
+    servers_->raise();
+  });
+  column->addWidget(serversButton);
+  clickers_ = new ClickersPanel(host_, page);
+  column->addWidget(clickers_);
+  auto* second = new QGroupBox(QString::fromUtf8("Второе окно (Ctrl+B)"), page);
+  second->setObjectName("gbSecondWindow");
+  secondWindowLabel_ = new QLabel(second);
+  (new QHBoxLayout(second))->addWidget(secondWindowLabel_);
+  column->addWidget(second);
+
+  auto* tools = new QHBoxLayout();
+  ship_ = new ShipWindow(host_, &window_);
+  house_ = new HouseWindow(host_, houseTexts_, &window_);
+  animal_ = new AnimalWindow(host_, &window_);
+  tools->addWidget(ToggleFor(page, "sbShipControl", "Ship Control", ship_));
+  tools->addWidget(ToggleFor(page, "sbHouseControl", "House Control", house_));
+  tools->addWidget(ToggleFor(page, "sbAnimalControl", "Animal && Vendor", animal_));
+  auto* macrosButton = new QPushButton("Macros", page);
+  macrosButton->setObjectName("sbMacros");
+  macrosButton->setToolTip(QString::fromUtf8("Панель макросов."));
+  QObject::connect(macrosButton, &QPushButton::clicked, page, [this] { ToggleMacrosBar(); });
+  tools->addWidget(macrosButton);
+  column->addLayout(tools);
+  auto* saveMacros = new QPushButton(QString::fromUtf8("Сохранить макросы сообщений"), page);
+  saveMacros->setObjectName("miSaveMacros");
+  QObject::connect(saveMacros, &QPushButton::clicked, page, [this] {
+    if (macros_ && saveMacros_) saveMacros_(macros_->records());
+  });
+  column->addWidget(saveMacros);
+  column->addStretch();
+  return page;
+}
+
+QWidget* AssistPages::BuildOtherPage() {
+  auto* page = new QWidget();
+  page->setObjectName("tsOther");
+  auto* column = new QVBoxLayout(page);
+  autoMove_ = new AutoMoveGroup(host_, page);
+  column->addWidget(autoMove_);
+  pageWatch_ = new PageWatchGroup(
+      host_, [this] { return host_.LastMessageAddress(); }, page);
+  column->addWidget(pageWatch_);
+  alarm_ = new AlarmGroup(
+      host_, [] { return QTime::currentTime().toString("H:mm:ss"); },
+      [this] {
+        if (!hooks_.startPressed()) hooks_.startScript();
+      },
+      page);
+  column->addWidget(alarm_);
+  column->addStretch();
+  return page;
+}
+
+AssistPages::~AssistPages() {
+  Shutdown();
+  // The pages and windows go before the window's own parts that they use (the model).
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{general_, other_, servers_, ship_, house_, animal_}) {
+    delete widget;
+  }
+}
+
+void AssistPages::Shutdown() {
+  startLogin_->StopMode();
+  pageWatch_->watchBox()->setChecked(false);
+  clickers_->StopAll();
+  if (alarm_->on()) alarm_->Switch(false);
+  macros_.reset();
+}
+
+QPushButton* AssistPages::toggleButton(const char* name) {
+  return window_.findChild<QPushButton*>(name);
+}
+
+void AssistPages::Load(const Settings& settings) {
+  autoMove_->Load(settings.autoMove);
+  alarm_->Load(settings.alarm);
+  startLogin_->Load(settings.client);
+  pageWatch_->beepBox()->setChecked(settings.kestrix.gmPageAlarm);
+  houseTexts_ = settings.houseMenu;
+}
+
+void AssistPages::Collect(Settings& settings) const {
+  // Of these groups the options window keeps the shared options (BindSharedOptions).
+  const bool minimized = settings.client.startUOMinimized, startOnly = settings.client.startUOOnly;
+  const bool moveMouse = settings.autoMove.moveMouse;
+  autoMove_->Store(settings.autoMove);
+  alarm_->Store(settings.alarm);
+  startLogin_->Store(settings.client);
+  settings.client.startUOMinimized = minimized;
+  settings.client.startUOOnly = startOnly;
+  settings.autoMove.moveMouse = moveMouse;
+  settings.kestrix.gmPageAlarm = pageWatch_->beepBox()->isChecked();
+  settings.houseMenu = houseTexts_;
+}
+
+void AssistPages::BindSharedOptions(Settings& options) {
+  const bool bound = sharedOptions_ != nullptr;
+  sharedOptions_ = &options;
+  if (bound) {
+    SyncSharedOptions();
+    return;
+  }
+  shared_ = {
+      {startLogin_->minimizedBox(), [](Settings& s) -> bool& { return s.client.startUOMinimized; }},
+      {startLogin_->startOnlyBox(), [](Settings& s) -> bool& { return s.client.startUOOnly; }},
+      {autoMove_->moveCursorBox(), [](Settings& s) -> bool& { return s.autoMove.moveMouse; }}};
+  for (const SharedOption& option : shared_) {
+    QObject::connect(option.box, &QCheckBox::toggled, option.box,
+                     [this, field = option.field](bool on) { field(*sharedOptions_) = on; });
+  }
+  SyncSharedOptions();
+}
+
+void AssistPages::SyncSharedOptions() {
+  if (!sharedOptions_) return;
+  for (const SharedOption& option : shared_) option.box->setChecked(option.field(*sharedOptions_));
+}
+
+void AssistPages::SetMacroFile(std::function<std::vector<MacroButton>(int count)> load,
+                               std::function<void(const std::vector<MacroButton>&)> save) {
+  loadMacros_ = std::move(load);
+  saveMacros_ = std::move(save);
+}
+
+void AssistPages::ToggleMacrosBar() {
+  if (!macros_) {
+    // The records are read when the bar is first shown.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int count = assist::MacroButtonCount(screen ? screen->geometry().width() : 1024);
+    macros_ = std::make_unique<MacrosBar>(
+        host_, count, loadMacros_ ? loadMacros_(count) : std::vector<MacroButton>{});
+  }
+  macros_->setVisible(!macros_->isVisible());
+}
+
+void AssistPages::WireHotKeys(hotkeys::HotKeyController& hotKeys) {
+  using namespace hotkeys;
+  for (int row = 1; row <= 5; ++row) {
+    hotKeys.SetAction(kClicker1 + row - 1, [this, row] { clickers_->ToggleRow(row); });
+  }
+  hotKeys.SetAction(kMes, [this] { ToggleMacrosBar(); });
+  const int moves[] = {kMove1, kMove2, kMove3};
+  for (int slot = 1; slot <= assist::kAutoMoveSlots; ++slot) {
+    hotKeys.SetAction(moves[slot - 1], [this, slot] { autoMove_->Move(slot); });
+    hotKeys.SetAction(kSetMove1 + slot - 1, [this, slot] { autoMove_->SetPoint(slot); });
+  }
+}
+
+bool AssistPages::PickForWaitingPanels() {
+  if (pageWatch_->PickWhileDown()) return true;
+  platform::Desktop& desktop = host_.desktop();
+  return startLogin_->PickWhileWaiting(desktop.WindowFromPoint(desktop.GetCursorPos()));
+}
+
+void AssistPages::PickOnPage(platform::Point client) {
+  if (pages_.currentWidget() == general_) {
+    clickers_->SetClickPoint(client);
+  } else if (pages_.currentWidget() == other_) {
+    autoMove_->PickWhileDown();
+  }
+}
+
+void AssistPages::PickSecondWindow() {
+  const window::SecondWindowPick pick = window::PickSecondWindow(host_.desktop());
+  if (pick.window == 0) {
+    host_.ShowError(pick.errorText);
+    return;
+  }
+  secondWindow_ = pick.window;
+  secondWindowLabel_->setText(FromCp1251(pick.groupCaption));
+}
+
+}  // namespace kestrix::ui
