@@ -280,7 +280,7 @@ TEST_F(SettingsWiringTest, ExitClosesTheWindowAndWritesTheSettings) {
 
 TEST(ProgramPathTest, TheExecutableIsThisProgram) {
   const fs::path self(ProgramExecutablePath());
-  EXPECT_EQ(self.filename(), "kestrix_ui_tests");
+  EXPECT_EQ(self.stem(), "kestrix_ui_tests");  // ".exe" on Windows
   EXPECT_TRUE(fs::is_regular_file(self));
 }
 
