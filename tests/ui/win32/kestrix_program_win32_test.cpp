@@ -25,27 +25,29 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // The largest visible top-level window of the process: its main window.
+struct WindowSearch {
+  DWORD pid;
+  HWND best = nullptr;
+  long bestArea = 0;
+};
+
+BOOL CALLBACK ConsiderWindow(HWND hwnd, LPARAM data) {
+  auto& s = *reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(hwnd, &owner);
+  RECT r{};
+  if (owner != s.pid || !::IsWindowVisible(hwnd) || !::GetWindowRect(hwnd, &r)) return TRUE;
+  long area = static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+  if (area > s.bestArea) {
+    s.best = hwnd;
+    s.bestArea = area;
+  }
+  return TRUE;
+}
+
 HWND MainWindowOf(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    HWND best = nullptr;
-    long bestArea = 0;
-  } search{pid};
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(hwnd, &owner);
-        RECT r{};
-        if (owner != s.pid || !::IsWindowVisible(hwnd) || !::GetWindowRect(hwnd, &r)) return TRUE;
-        long area = static_cast<long>(r.right - r.left) * (r.bottom - r.top);
-        if (area > s.bestArea) {
-          s.best = hwnd;
-          s.bestArea = area;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{pid};
+  ::EnumWindows(ConsiderWindow, reinterpret_cast<LPARAM>(&search));
   return search.best;
 }
 
