@@ -7,6 +7,10 @@
 # make test-windows - cross-build both Windows flavours (64-, then 32-bit) and run their
 #                     tests under Wine
 # make test-win32 - the same for the 64-bit flavour only
+# make test-win32-32-qt - the 32-bit flavour with its Qt and kestrix.exe (make test builds
+#                     and tests that flavour without them)
+# make dist-windows - both flavours' program folders (kestrix.exe and what it needs),
+#                     zipped into build/dist
 # make fuzz  - build the fuzz targets with clang and libFuzzer and fuzz each for
 #              FUZZ_SECONDS (60); new inputs go to build/fuzz/corpus, crashes to build/fuzz
 # make soak  - the soak of 99 scripts for SOAK_SECONDS (600), under ASan, then under TSan
@@ -14,7 +18,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build build-program run run-sim test test-dev test-tsan test-2core test-windows \
-	test-win32 test-win32-32 win32-deps bench bench-build clean fuzz soak
+	test-win32 test-win32-32 test-win32-32-qt dist-windows win32-deps bench bench-build clean fuzz soak
 
 all: build
 
@@ -78,17 +82,45 @@ test-windows: win32-deps
 win32-deps:
 	@scripts/install-deps --win32
 
+# Each flavour's Qt comes from the cache outside the clone (scripts/build-win32-qt builds
+# it once per machine); the preset then builds kestrix.exe and lays out its folder.
 test-win32: win32-deps
 	scripts/build-win32-deps 64
-	cmake --preset mingw64
+	qt=$$(scripts/build-win32-qt 64) && cmake --preset mingw64 -DKESTRIX_WIN32_QT="$$qt"
 	cmake --build --preset mingw64 -j $(JOBS)
 	scripts/test-win32 64
 
+# The 32-bit flavour in make test is built without Qt (no kestrix.exe): a second Qt
+# build would take a fresh two-core CI machine past its time (docs/win32-backend.md).
+# test-win32-32-qt builds it with its Qt, kestrix.exe and the window's tests.
 test-win32-32: win32-deps
 	scripts/build-win32-deps 32
-	cmake --preset mingw32
+	cmake --preset mingw32 -DKESTRIX_WIN32_QT=
 	cmake --build --preset mingw32 -j $(JOBS)
 	scripts/test-win32 32
+
+test-win32-32-qt: win32-deps
+	scripts/build-win32-deps 32
+	qt=$$(scripts/build-win32-qt 32) && cmake --preset mingw32 -DKESTRIX_WIN32_QT="$$qt"
+	cmake --build --preset mingw32 -j $(JOBS)
+	scripts/test-win32 32
+
+# The program's folder of each flavour (kestrix.exe with its DLLs and plug-ins), with the
+# program and the runtime DLLs stripped of their debugging information, packed as build/dist/kestrix-win64.zip
+# and build/dist/kestrix-win32.zip.
+dist-windows: win32-deps
+	@for bits in 64 32; do \
+	  triple=$$([ $$bits = 64 ] && echo x86_64 || echo i686)-w64-mingw32; \
+	  stage=build/dist/win$$bits; \
+	  scripts/build-win32-deps $$bits && \
+	  qt=$$(scripts/build-win32-qt $$bits) && \
+	  cmake --preset mingw$$bits -DKESTRIX_WIN32_QT="$$qt" >/dev/null && \
+	  cmake --build --preset mingw$$bits -j $(JOBS) --target kestrix && \
+	  rm -rf $$stage build/dist/kestrix-win$$bits.zip && mkdir -p $$stage && \
+	  cp -r build/mingw$$bits/kestrix $$stage/ && $$triple-strip $$stage/kestrix/kestrix.exe $$stage/kestrix/lib*.dll && \
+	  (cd $$stage && cmake -E tar cf ../kestrix-win$$bits.zip --format=zip kestrix) && \
+	  rm -rf $$stage && echo "dist-windows: build/dist/kestrix-win$$bits.zip" || exit 1; \
+	done
 
 # OpenCV (install-deps --bench) is only a peer to compare with: without it the search
 # benchmark builds without that comparison.

@@ -1,6 +1,7 @@
 # The Windows cross build: every Qt-free layer, the Win32 back-end, the simulated desktop
-# and kestrix-run, with the tests that run under Wine. The Qt window and the X11 back-end
-# are Linux-only. PCRE2, zlib, libpng and libjpeg-turbo come static from
+# and kestrix-run, with the tests that run under Wine; the main window (kestrix.exe) and its
+# tests with the Qt that KESTRIX_WIN32_QT names (scripts/build-win32-qt). The X11 back-end
+# is Linux-only. PCRE2, zlib, libpng and libjpeg-turbo come static from
 # scripts/build-win32-deps (Debian's source packages, built with the same compilers);
 # GoogleTest is compiled from Debian's source tree. Neither has a MinGW package in Debian.
 set(KESTRIX_WIN32_DEPS ${CMAKE_BINARY_DIR}/deps/prefix CACHE PATH
@@ -18,6 +19,13 @@ set(PKG_CONFIG_ARGN --static)
 # The JSON library is header-only; the script copies Debian's headers into the prefix.
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${KESTRIX_WIN32_DEPS}/include)
+
+set(KESTRIX_WIN32_QT "" CACHE PATH "Prefix of the Qt built by scripts/build-win32-qt; empty: no kestrix.exe")
+if(KESTRIX_WIN32_QT)
+  include(cmake/win32_qt.cmake)
+else()
+  message(STATUS "KESTRIX_WIN32_QT not set: the build has no kestrix.exe")
+endif()
 
 add_subdirectory(src/base)
 
@@ -63,7 +71,12 @@ if(KESTRIX_BUILD_TESTS)
     cmake_parse_arguments(T "DESKTOP" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-    target_link_options(${name} PRIVATE -static)
+    # A program with Qt shares the runtime DLLs of Qt's, which lie beside it.
+    if(T_LIBS MATCHES "kestrix_ui|Qt6::")
+      kestrix_deploy_qt(${name} TEST)
+    else()
+      target_link_options(${name} PRIVATE -static)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE
       KESTRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
@@ -83,4 +96,8 @@ if(KESTRIX_BUILD_TESTS)
   add_subdirectory(tests/base)
   add_subdirectory(tests/platform/win32)
   include(cmake/win32_tests.cmake)
+  if(TARGET kestrix)
+    add_subdirectory(tests/ui)
+    add_subdirectory(tests/ui/win32)
+  endif()
 endif()

@@ -15,7 +15,9 @@ class PluginWiringTest : public UiTest {};
 TEST_F(PluginWiringTest, LoadedAtStartServedAsStepsReleasedAtClose) {
   const std::filesystem::path plugins = std::filesystem::path(Folder()) / "Plugins";
   std::filesystem::create_directories(plugins);
-  std::filesystem::copy_file(KESTRIX_TEST_PLUGIN, plugins / "tools.so");
+  // Under the name "tools" with this system's extension for plug-ins (".so", ".dll").
+  const std::filesystem::path built(KESTRIX_TEST_PLUGIN);
+  std::filesystem::copy_file(built, plugins / ("tools" + built.extension().string()));
   PluginHooks hooks;
   Open({}, nullptr, &hooks);
   ASSERT_EQ(services.plugins.Loaded().size(), 1u);

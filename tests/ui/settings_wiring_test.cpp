@@ -10,6 +10,7 @@
 #include "app/ui/settings_hooks.h"
 #include "base/executable_path.h"
 #include "base/message_catalog.h"
+#include "environment.h"
 #include "ui_fixture.h"
 
 namespace kestrix::ui::testing {
@@ -186,10 +187,10 @@ TEST_F(SettingsWiringTest, TheGridIsHeadedInTheLanguageChosenAtStartUp) {
     const char* value = std::getenv(name);
     saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
   }
-  ::unsetenv("LC_ALL");
-  ::unsetenv("LC_MESSAGES");
+  kestrix::testing::RemoveEnvironment("LC_ALL");
+  kestrix::testing::RemoveEnvironment("LC_MESSAGES");
   for (const Case& c : cases) {
-    ::setenv("LANG", c.locale, 1);
+    kestrix::testing::SetEnvironment("LANG", c.locale);
     WriteIni(c.ini);
     OpenWithSettings();
     auto* grid = Find<QTableWidget>("sgVar");
@@ -202,9 +203,9 @@ TEST_F(SettingsWiringTest, TheGridIsHeadedInTheLanguageChosenAtStartUp) {
   }
   for (const auto& [name, value] : saved) {
     if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
+      kestrix::testing::SetEnvironment(name, *value);
     } else {
-      ::unsetenv(name.c_str());
+      kestrix::testing::RemoveEnvironment(name);
     }
   }
 }
@@ -281,7 +282,7 @@ TEST_F(SettingsWiringTest, ExitClosesTheWindowAndWritesTheSettings) {
 
 TEST(ProgramPathTest, TheExecutableIsThisProgram) {
   const fs::path self(ProgramExecutablePath());
-  EXPECT_EQ(self.filename(), "kestrix_ui_tests");
+  EXPECT_EQ(self.stem(), "kestrix_ui_tests");  // ".exe" on Windows
   EXPECT_TRUE(fs::is_regular_file(self));
 }
 

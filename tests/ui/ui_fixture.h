@@ -86,7 +86,8 @@ class UiTest : public ::testing::Test {
     std::filesystem::remove_all(folder_, ignored);
   }
 
-  std::string Folder() const { return folder_.string() + "/"; }
+  // With slashes, as the program has its own folder from Qt on every system.
+  std::string Folder() const { return folder_.generic_string() + "/"; }
 
   TfmMain& Open(std::vector<std::string> parameters = {}, SettingsHooks* settings = nullptr,
                 FeatureHooks* features = nullptr) {

@@ -1,7 +1,7 @@
 #pragma once
-// The desktop the program's runners act on, chosen in this one place: the real X11
-// desktop when the program runs on a display and no scenario is named, else the
-// simulated one.
+// The desktop the program's runners act on, chosen in this one place: the real desktop
+// (Windows', or the X11 display the program runs on) when no scenario is named and there
+// is one, else the simulated one.
 #include <memory>
 #include <string>
 
@@ -14,5 +14,9 @@ namespace kestrix::ui {
 // Nothing, with error set, when the scenario cannot be read.
 std::unique_ptr<platform::Desktop> MakeProgramDesktop(const std::string& scenario,
                                                       std::string& error);
+
+// The system's own desktop, or null where this build has none or it does not open. One
+// definition per system (real_desktop_*.cpp), picked by the build.
+std::unique_ptr<platform::Desktop> OpenRealDesktop();
 
 }  // namespace kestrix::ui

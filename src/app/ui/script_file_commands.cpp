@@ -4,18 +4,14 @@
 #include "app/ui/script_file_controller.h"
 #include "app/ui/script_files.h"
 #include "base/cp1251.h"
+#include "base/local_time.h"
 #include "base/message_catalog.h"
 
 namespace kestrix::ui {
 
 namespace {
 
-std::tm LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
+std::tm LocalNow() { return LocalTimeOf(std::time(nullptr)); }
 
 }  // namespace
 
