@@ -25,28 +25,40 @@ QSize PageSizeRules::ScriptPageSize() const {
 
 void PageSizeRules::PageChanged(int index) {
   const bool toScript = pages_.widget(index) == scriptPage_;
-  if (toScript == onScriptPage_) return;
-  if (toScript) {
+  if (toScript && !onScriptPage_) {
     EnterScriptPage();
-  } else {
+  } else if (!toScript && onScriptPage_) {
     LeaveScriptPage();
+  } else if (!toScript) {
+    FitCompactPage();  // from one compact page to another
   }
 }
 
-// Off the script page the window and the pages take their minimum size as their fixed
-// size: the window can be moved but not resized or maximized. The minimum is the one set,
-// or more where the page's panels need more to be shown whole.
+// Off the script page the window and the pages take a compact fixed size, the one the
+// page asks for (at least the minimum): the window can be moved but not resized or
+// maximized.
 void PageSizeRules::LeaveScriptPage() {
   applying_ = true;
   if (!window_.isMaximized()) scriptSize_ = window_.size();
-  const QSize pages = pages_.minimumSize().expandedTo(pages_.minimumSizeHint());
-  const QSize compact = window_.minimumSize().expandedTo(window_.minimumSizeHint());
-  pages_.setMaximumSize(pages);
   if (window_.isMaximized()) window_.showNormal();
-  window_.setMaximumSize(compact);
-  window_.resize(compact);
+  FitCompactPage();
   onScriptPage_ = false;
   applying_ = false;
+}
+
+void PageSizeRules::FitCompactPage() {
+  const bool applying = applying_;
+  applying_ = true;
+  // The page's own size with the page tabs around it, and the window's menu and frame
+  // around those; each at least its minimum.
+  QWidget* page = pages_.currentWidget();
+  const QSize tabs = pages_.size() - (page ? page->size() : QSize());
+  const QSize pages = pages_.minimumSize().expandedTo(page ? page->sizeHint() + tabs : QSize());
+  const QSize compact = window_.minimumSize().expandedTo(pages + (window_.size() - pages_.size()));
+  pages_.setMaximumSize(pages);
+  window_.setMaximumSize(compact);
+  window_.resize(compact);
+  applying_ = applying;
 }
 
 void PageSizeRules::EnterScriptPage() {

@@ -29,6 +29,8 @@ class PageSizeRules : public QObject {
   void PageChanged(int index);
   void EnterScriptPage();
   void LeaveScriptPage();
+  // The compact page's fixed size: what the shown page asks for, at least the minimum.
+  void FitCompactPage();
 
   QMainWindow& window_;
   QTabWidget& pages_;
