@@ -4,19 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "inspect/memory/client_fixture.h"
+
 namespace kestrix {
 namespace {
 
 using Lines = std::vector<std::string>;
 
+// The character of the client tests, without a name, in the layout asked for.
 client::StatusBlock Character(bool second) {
-  client::StatusBlock s;
+  client::StatusBlock s = kestrix::testing::TestCharacter();
+  s.name.clear();
   s.secondLayout = second;
-  s.hits = 51, s.strength = 60, s.stamina = 52, s.dexterity = 53, s.mana = 54;
-  s.intelligence = 55, s.gold = 70000, s.armor = 12, s.weight = 130;
-  s.maxHits = 61, s.maxStamina = 62, s.maxMana = 63;
-  s.physical = 21, s.fire = 22, s.cold = 23, s.poison = 24, s.energy = 25;
-  s.luck = 300, s.damage = 11, s.maxDamage = 15, s.followers = 2, s.maxFollowers = 5;
   return s;
 }
 
