@@ -15,6 +15,7 @@
 #include "app/ui/settings_hooks.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
+#include "environment.h"
 #include "ui_fixture.h"
 
 namespace kestrix::ui::testing {
@@ -30,9 +31,9 @@ class LanguageUiTest : public UiTest {
       const char* value = std::getenv(name);
       savedLocale_[name] = value ? std::optional<std::string>(value) : std::nullopt;
     }
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_MESSAGES");
-    ::setenv("LANG", "C", 1);
+    kestrix::testing::RemoveEnvironment("LC_ALL");
+    kestrix::testing::RemoveEnvironment("LC_MESSAGES");
+    kestrix::testing::SetEnvironment("LANG", "C");
     MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
   }
   void TearDown() override {
@@ -40,9 +41,9 @@ class LanguageUiTest : public UiTest {
     MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
     for (const auto& [name, value] : savedLocale_) {
       if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
+        kestrix::testing::SetEnvironment(name.c_str(), value->c_str());
       } else {
-        ::unsetenv(name.c_str());
+        kestrix::testing::RemoveEnvironment(name.c_str());
       }
     }
   }
@@ -79,7 +80,7 @@ class LanguageUiTest : public UiTest {
 
 // No settings file on a Russian system: the Russian table, not the built-in texts.
 TEST_F(LanguageUiTest, AFreshStartOnARussianSystemShowsTheRussianTable) {
-  ::setenv("LANG", "ru_RU.UTF-8", 1);
+  kestrix::testing::SetEnvironment("LANG", "ru_RU.UTF-8");
   OpenWithSettings();
   EXPECT_EQ(MessageCatalog::LanguageBase(), kLanguageRussian);
   EXPECT_TRUE(Item("miLangRus")->isChecked());
