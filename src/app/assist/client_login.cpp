@@ -62,8 +62,10 @@ void RunClientStart(platform::Desktop& desktop, const ClientStartOptions& option
                     LoginSession& session) {
   const int show = options.minimized ? kShowMinimizedNoActivate : platform::sw::kShow;
   while (session.ButtonDown()) {
+    // Quoted, so that a path with blanks starts that program and no other.
     const platform::StartedProcess started =
-        desktop.StartProcess(options.program, FolderOf(options.program), show);
+        desktop.StartProcess(options.program.empty() ? "" : "\"" + options.program + "\"",
+                             FolderOf(options.program), show);
     if (!started.started) {
       // Starting again at once would fail the same way, as fast as the loop can turn.
       session.StartFailed(started.errorCode);

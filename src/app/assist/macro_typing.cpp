@@ -10,14 +10,14 @@
 namespace kestrix::assist {
 namespace {
 
-constexpr const char* kUsLayout = "00000409";
 constexpr int kMacroButtonWidth = 67;
 constexpr int kMostMacroButtons = 22;
 
 void TypeLine(platform::Desktop& desktop, platform::Hwnd window, const std::string& line,
               bool enter) {
   const std::string second = SecondLayout(desktop);
-  const bool switched = desktop.ActiveLayout() != second;
+  const std::string before = desktop.ActiveLayout();
+  const bool switched = before != second;
   if (switched) desktop.ActivateLayout(second);
   for (char c : line) {
     const auto code = static_cast<unsigned char>(c);
@@ -26,7 +26,8 @@ void TypeLine(platform::Desktop& desktop, platform::Hwnd window, const std::stri
     desktop.PostMessage(window, platform::wm::kChar, code, lparam);
   }
   if (enter) desktop.PostMessage(window, platform::wm::kChar, kEnterCharacter, 0);
-  if (switched) desktop.ActivateLayout(kUsLayout);
+  // The layout the user had comes back, whichever it was.
+  if (switched) desktop.ActivateLayout(before);
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST_F(ClientLoginTest, StartOnlyStartsTheClientAndPopsTheButtonWithoutAClick) {
   RunClientStart(desktop, {.program = "C:\\UO\\client.exe", .minimized = true, .startOnly = true},
                  session);
   EXPECT_EQ(TraceWith("\"exec\""),
-            Lines{"{\"op\":\"exec\",\"command\":\"C:\\\\UO\\\\client.exe\",\"folder\":\"C:\\\\UO\","
-                  "\"show\":7}"});
+            Lines{"{\"op\":\"exec\",\"command\":\"\\\"C:\\\\UO\\\\client.exe\\\"\",\"folder\":"
+                  "\"C:\\\\UO\",\"show\":7}"});
   EXPECT_EQ(session.bound, std::vector<platform::Hwnd>{2000});
   EXPECT_EQ(session.releases, 1);
   EXPECT_TRUE(TraceWith("\"post\"").empty());

@@ -9,6 +9,7 @@
 #include "app/assist/page_watch.h"
 #include "app/assist/status_line.h"
 #include "app/assist/typing.h"
+#include "input/keyboard_layouts.h"
 #include "sim_window.h"
 
 namespace kestrix::assist {
@@ -85,6 +86,22 @@ TEST(MacroTypingTest, TheThirdLineAloneIsTypedWithoutAPause) {
   TypeMacro(client.desktop, kClient, macro, [&](int64_t) { ++waits; });
   EXPECT_EQ(MessagesOnly(client.Take()), PostedChars(client, "go"));
   EXPECT_EQ(waits, 0);
+}
+
+TEST(MacroTypingTest, TheLayoutTheUserHadComesBackAfterTyping) {
+  SimClient client;
+  ASSERT_TRUE(client.desktop.ActivateLayout("00000407"));
+  SetSecondLayout("00000419");
+  MacroButton macro;
+  macro.strings = {"privet", "", ""};
+  macro.pause = "0";
+  EXPECT_EQ(TypeMacro(client.desktop, kClient, macro, [](int64_t) {}), MacroOutcome::Typed);
+  SetSecondLayout(std::nullopt);
+  EXPECT_EQ(client.desktop.ActiveLayout(), "00000407");
+  bool switched = false;
+  for (const std::string& line : client.Take())
+    switched |= line.find("00000419") != std::string::npos;
+  EXPECT_TRUE(switched) << "the line is typed in the second layout";
 }
 
 TEST(MacroTypingTest, NoWindowOrABadPauseTypesNothing) {
