@@ -15,7 +15,10 @@ TEST(VariableEditTest, EditsReachTheRunningScript) {
   ASSERT_TRUE(h.Start({"set #n 1", "set $s old", "set #go 0", "while #go = 0", "end_while",
                        "say #n $s", "end_script"}));
   TScanThread& r = h.Runner();
-  ASSERT_TRUE(Eventually([&] { return ReadVar(r, VarKind::Number, "go").has_value(); }));
+  // In the loop: "set #go 0" has run, so it cannot undo the edits below.
+  ASSERT_TRUE(Eventually([&] {
+    return r.LineIndex >= 3 && ReadVar(r, VarKind::Number, "go").has_value();
+  }));
   EXPECT_TRUE(EditShownVariable(r, "#n", "42"));
   EXPECT_TRUE(EditShownVariable(r, "$S", "new text"));
   EXPECT_FALSE(EditShownVariable(r, "#missing", "1"));  // a name that is gone is ignored
