@@ -172,20 +172,15 @@ ReservedValue Unsigned32(ReservedCall& call) {
   return NumberOr(call, client::ReadValue(memory, client, V));
 }
 
-ReservedValue Direction(ReservedCall& call) {
+// A value of its own width at the version's address (the direction byte, the 16-bit font
+// colour); no address in the version's column is a failed read.
+template <ClientValue V, auto Read>
+ReservedValue Narrow(ReservedCall& call) {
   ClientAddresses client = AddressesOf(call);
-  uint32_t address = client.Address(ClientValue::Direction);
+  uint32_t address = client.Address(V);
   if (address == 0) return Failed(call);
   ProcessMemory memory = MemoryOf(call);
-  return NumberOr(call, client::ReadU8(memory, address));
-}
-
-ReservedValue FontColour(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
-  uint32_t address = client.Address(ClientValue::FontColour);
-  if (address == 0) return Failed(call);
-  ProcessMemory memory = MemoryOf(call);
-  return NumberOr(call, client::ReadU16(memory, address));
+  return NumberOr(call, Read(memory, address));
 }
 
 template <int Part>
@@ -391,7 +386,7 @@ void RegisterClientWords(ValueEvaluator& evaluator) {
   for (const char* x : {"coordx", "charposx"}) put(x, Coordinate<&client::Coordinates::x>);
   for (const char* y : {"coordy", "charposy"}) put(y, Coordinate<&client::Coordinates::y>);
   for (const char* z : {"coordz", "charposz"}) put(z, Coordinate<&client::Coordinates::z>);
-  put("chardir", Direction);
+  put("chardir", Narrow<ClientValue::Direction, client::ReadU8>);
   for (const char* id : {"lastobjectid", "lastobject"})
     put(id, Unsigned32<ClientValue::LastObjectId>);
   for (const char* id : {"lasttargetid", "lasttarget"})
@@ -411,7 +406,7 @@ void RegisterClientWords(ValueEvaluator& evaluator) {
   put("war", War);
   put("hidden", Hidden);
   put("arun", Unsigned32<ClientValue::AlwaysRun>);
-  put("fontcolor", FontColour);
+  put("fontcolor", Narrow<ClientValue::FontColour, client::ReadU16>);
   put("shownames", Unsigned32<ClientValue::ShowNames>);
   put("transparency", Unsigned32<ClientValue::Transparency>);
   put("pathfinding", Unsigned32<ClientValue::PathFinding>);

@@ -109,6 +109,13 @@ class AssistPanelsTest : public ::testing::Test {
   TestHost host;
 };
 
+TEST_F(AssistPanelsTest, APauseKeepsTheInterfaceAnswering) {
+  bool handled = false;
+  QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+  WaitAnswering(20);
+  EXPECT_TRUE(handled) << "an event that came during the pause was handled in it";
+}
+
 TEST_F(AssistPanelsTest, AClickerRowRunsItsCountThenPopsUp) {
   ClickersPanel panel(host);
   panel.intervalEdit(1)->setText("20");

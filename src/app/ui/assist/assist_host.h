@@ -2,8 +2,9 @@
 // What the assistant panels need from the main window: the desktop, the windows they act
 // on (MainWorkWindow, SecondWindow, the current script's window) and a way to report.
 // The main window implements it; the panels keep no copy of these.
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
 #include <QString>
 #include <string>
 
@@ -34,10 +35,12 @@ class AssistHost {
 
 // Waits with the interface still answering its events, as the pauses of a macro or a drag
 // must (a hot key pressed meanwhile is handled, and the window repaints).
+// The wait sleeps in an event loop of its own, so it takes no processor while nothing
+// happens.
 inline void WaitAnswering(int64_t ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // Message n of the chosen language, or the built-in text while the tables lack it.
