@@ -132,6 +132,9 @@ TEST_F(ScriptControlTest, StopOfAPausedScriptClearsItAndAStartBeginsAfresh) {
   ASSERT_TRUE(h.WaitIdle(3));
   EXPECT_FALSE(ReadVar(target, VarKind::Number, "c").has_value()) << "variables cleared";
   EXPECT_FALSE(target.Paused);
+  // The stopper shows the stop after it has woken the target, so the target may be idle first.
+  ASSERT_TRUE(Eventually([&] { return !Steps("stopped", "3").empty(); }));
+  EXPECT_TRUE(h.WaitIdle(0));
   EXPECT_EQ(Steps("stopped", "3").size(), 1u);
 
   size_t before = SaidBy(3).size();
