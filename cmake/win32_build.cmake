@@ -33,10 +33,12 @@ add_library(kestrix_platform INTERFACE)
 target_link_libraries(kestrix_platform INTERFACE kestrix_base)
 add_subdirectory(src/platform/win32)
 
-# The host pieces the simulated desktop shares (named locks, real child programs), in
-# their Windows forms, under the same interface as the Linux ones.
+# The host pieces the simulated desktop and the plug-ins share (named locks, real child
+# programs, libraries loaded at run time), in their Windows forms, under the same
+# interface as the Linux ones.
 add_library(kestrix_platform_host src/platform/host/win32/named_file_lock.cpp
-                                  src/platform/host/win32/process_start.cpp)
+                                  src/platform/host/win32/process_start.cpp
+                                  src/platform/host/win32/dynamic_library.cpp)
 target_link_libraries(kestrix_platform_host PUBLIC kestrix_platform)
 add_library(kestrix_platform_posix ALIAS kestrix_platform_host)
 add_subdirectory(src/platform/picture)

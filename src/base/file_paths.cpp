@@ -8,9 +8,8 @@ namespace kestrix {
 
 std::filesystem::path FileSystemPath(const std::string& path1251) {
   std::string utf8 = Cp1251ToUtf8(path1251);
-#ifndef _WIN32
-  std::replace(utf8.begin(), utf8.end(), '\\', '/');
-#endif
+  // Where the backslash already separates folders this changes nothing.
+  std::replace(utf8.begin(), utf8.end(), '\\', NativeSeparator());
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
@@ -20,11 +19,7 @@ std::string ScriptPathText(const std::filesystem::path& path) {
 }
 
 char NativeSeparator() {
-#ifdef _WIN32
-  return '\\';
-#else
-  return '/';
-#endif
+  return static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 }  // namespace kestrix

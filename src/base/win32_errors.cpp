@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <map>
 
+#include "base/system_calls.h"
+
 namespace kestrix::win32 {
 
 uint32_t FromErrno(int error) {
@@ -51,9 +53,7 @@ uint32_t FromErrnoForPath(int error, bool folderOfPathExists) {
 }
 
 uint32_t FromErrorCodeForPath(const std::error_code& error, bool folderOfPathExists) {
-#ifdef _WIN32
-  if (error.category() == std::system_category()) return static_cast<uint32_t>(error.value());
-#endif
+  if (const std::optional<uint32_t> number = system_calls::ResultNumberOf(error)) return *number;
   return FromErrnoForPath(error.value(), folderOfPathExists);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "base/file_paths.h"
 #include "base/numbers.h"
 #include "base/words.h"
 #include "engine/evaluator.h"
@@ -68,9 +69,7 @@ std::string FileSystemPath(TScanThread& runner, const std::string& path1251) {
     path = folder + path;
   }
   std::string utf8 = Cp1251ToUtf8(path);
-#ifndef _WIN32
-  std::replace(utf8.begin(), utf8.end(), '\\', '/');
-#endif
+  std::replace(utf8.begin(), utf8.end(), '\\', NativeSeparator());
   return utf8;
 }
 

@@ -24,7 +24,7 @@ std::string UpperAscii(std::string text) {
 }
 
 template <typename Fn>
-Fn FindEither(const PluginLibrary& library, const char* name) {
+Fn FindEither(const host::DynamicLibrary& library, const char* name) {
   ExportedProc proc = library.Find(name);
   if (!proc) proc = library.Find(std::string("_") + name);
   return reinterpret_cast<Fn>(proc);
@@ -73,12 +73,14 @@ void PluginManager::LoadPlugins(const LoadSetup& setup) {
     std::lock_guard lock(mutex_);
     UnloadLocked();
     AddedWords words;
+    const std::string pluginExtension =
+        UpperAscii(std::string(host::DynamicLibrary::FileExtension()));
     std::error_code error;
     for (std::filesystem::directory_iterator it(setup.folder, error), end; !error && it != end;
          it.increment(error)) {
       const std::filesystem::path& file = it->path();
       // A name such as x.so.bak or x.dll.bak that a wildcard may return is no plug-in.
-      if (UpperAscii(file.extension().string()) != kPluginExtension) continue;
+      if (UpperAscii(file.extension().string()) != pluginExtension) continue;
       report.push_back(LoadFile(file, setup, words));
     }
     words_.SetAddedWords(std::move(words));
@@ -92,7 +94,7 @@ std::string PluginManager::LoadFile(const std::filesystem::path& file, const Loa
                                     AddedWords& words) {
   const std::string fileName = ScriptPathText(file.filename());
   const std::string failed = "Error loading plugin: " + fileName + ". ";
-  std::unique_ptr<PluginLibrary> library = PluginLibrary::Open(file);
+  std::unique_ptr<host::DynamicLibrary> library = host::DynamicLibrary::Open(file);
   if (!library) return failed + "Load failed.";
   auto init = FindEither<InitPluginFn>(*library, "InitPlugin");
   if (!init) return failed + "'InitPlugin' not found.";

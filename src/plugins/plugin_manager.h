@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "engine/host.h"
-#include "plugins/plugin_library.h"
+#include "platform/host/dynamic_library.h"
 #include "values/reserved_words.h"
 
 namespace kestrix::plugins {
+
+// A function of a plug-in as the system's loader finds it.
+using ExportedProc = host::DynamicLibrary::Proc;
 
 struct CallBlock;
 
@@ -28,7 +31,7 @@ struct LoadedPlugin {
   std::string fileName;  // code page 1251
   std::string name;
   std::vector<std::string> functions;
-  std::unique_ptr<PluginLibrary> library;
+  std::unique_ptr<host::DynamicLibrary> library;
 };
 
 // What loading needs from the program.

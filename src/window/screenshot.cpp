@@ -8,6 +8,7 @@
 
 #include "base/cp1251.h"
 #include "base/file_paths.h"
+#include "base/local_time.h"
 #include "base/message_catalog.h"
 #include "base/numbers.h"
 
@@ -25,12 +26,6 @@ constexpr size_t kMinimumDigits = 3;
 constexpr int kWholeScreenType = 1, kWorkWindowType = 2, kActiveWindowType = 4;
 // A dated name moves on a second at a time; this many taken names in a row is no clock.
 constexpr int kDatedTries = 1000;
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
 
 bool IsDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -69,18 +64,8 @@ bool Exists(const std::string& path) {
   return fs::exists(FileSystemPath(path), error);
 }
 
-std::tm LocalTime(std::time_t t) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  return local;
-}
-
 std::string DateTimeText(std::time_t t) {
-  const std::tm local = LocalTime(t);
+  const std::tm local = LocalTimeOf(t);
   char text[32];
   std::snprintf(text, sizeof text, "%02d.%02d_%02d.%02d.%02d", local.tm_mday, local.tm_mon + 1,
                 local.tm_hour, local.tm_min, local.tm_sec);
@@ -93,7 +78,7 @@ std::string ScreenshotFolder(const std::string& setting, const std::string& prog
   std::string folder = FolderPart(setting);
   if (programFolder.empty() || !FileSystemPath(folder).is_relative()) return folder;
   std::string base = programFolder;
-  if (base.back() != '\\' && base.back() != '/') base += kSeparator;
+  if (base.back() != '\\' && base.back() != '/') base += NativeSeparator();
   return base + folder;
 }
 

@@ -20,7 +20,6 @@
 #include "engine/set_command.h"
 #include "engine_harness.h"
 #include "plugins/plugin_commands.h"
-#include "plugins/plugin_library.h"
 #include "plugins/plugin_manager.h"
 
 namespace kestrix::testing {
@@ -29,11 +28,7 @@ namespace fs = std::filesystem;
 
 // The file name a plug-in gets on this system: name + ".so" or ".dll".
 inline std::string PluginFile(const std::string& name) {
-#ifdef _WIN32
-  return name + ".dll";
-#else
-  return name + ".so";
-#endif
+  return name + std::string(host::DynamicLibrary::FileExtension());
 }
 
 inline void SetTestPluginLog(const std::string& path) {
