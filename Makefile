@@ -2,7 +2,8 @@
 # make run-sim - the same on the simulated desktop of examples/client.json
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks (optimised build)
-# make bench-build - build the benchmarks without running them (make test does)
+# make bench-build - build the optimised benchmarks without running them (make test
+#                     compiles them in the dev build)
 # make test-2core - the dev build's tests on two cores kept busy by two other processes
 # make test-windows - cross-build both Windows flavours (64-, then 32-bit) and run their
 #                     tests under Wine
@@ -53,10 +54,10 @@ run-sim: build-program
 	KESTRIX_HOME=$(RUN_HOME) KESTRIX_SCENARIO=examples/client.json \
 	  build/dev/src/app/ui/kestrix /s$(CURDIR)/examples/hello.txt
 
-# Every test: the Linux build's, its concurrency tests under TSan, the benchmarks built (a
-# benchmark that no longer compiles fails here; none is run for its time), then both
-# Windows flavours' under Wine.
-test: test-dev test-tsan bench-build test-windows
+# Every test: the Linux build's, its concurrency tests under TSan, then both Windows
+# flavours' under Wine. The dev build compiles the benchmarks too (one that no longer
+# compiles fails here; none is run for its time), so no optimised tree is built for them.
+test: test-dev test-tsan test-windows
 
 test-dev: build
 	ctest --preset dev
