@@ -5,6 +5,8 @@
 // the ticked items. What it shows comes from ReadCharPanel; the window only puts texts on
 // its widgets.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 
 #include "app/char_panel.h"
 #include "app/client_actions.h"
+#include "app/ui/client/custom_client_window.h"
 #include "app/ui/client/id_table_panel.h"
 #include "platform/desktop.h"
 
@@ -27,13 +30,12 @@ namespace kestrix::ui {
 class CharPanelWindow : public QWidget {
  public:
   // The window and process to read from on a tick (no window: nothing is read).
-  struct Source {
-    platform::Hwnd window = 0;
-    platform::ProcessRef process;
-  };
+  using Source = ClientSource;
   struct Hooks {
     std::function<Source()> source;
     std::function<int()> version;
+    // The version chosen in the window's version box.
+    std::function<void(int)> setVersion;
     std::function<bool()> hex;
     // A value double-clicked in the second column goes into the script editor.
     std::function<void(const std::string&)> insertIntoEditor;
@@ -66,6 +68,21 @@ class CharPanelWindow : public QWidget {
   // The option boxes from the bytes of a client window's process.
   void RefreshClientOptions(platform::Hwnd client);
   QTimer* timer() const { return timer_; }
+  QComboBox* versionBox() const { return version_; }  // cbClVer
+  CustomClientWindow* customClient() const { return custom_; }
+  // The box shows the version in use.
+  void ShowVersion();
+  // The layout: one of kCharPanelForms. Another value is refused with message 432 and
+  // leaves the layout as it was.
+  bool SetFormType(int formType);
+  int FormType() const { return formType_; }
+  QToolButton* layoutButton(size_t i) const { return layoutButtons_[i]; }
+  QWidget* valuesPanel() const { return valuesPanel_; }
+  QWidget* lastObjectsPanel() const { return lastObjectsPanel_; }
+  QWidget* drinkPanel() const { return drinkPanel_; }
+  // The ticked title items as the settings keep them.
+  int ShowStatBits() const;
+  void SetShowStatBits(int bits);
   IdTablePanel* lastObjects() const { return lastObjects_; }
   IdTablePanel* lastTargets() const { return lastTargets_; }
 
@@ -74,6 +91,9 @@ class CharPanelWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  QHBoxLayout* BuildTopRow();
+  void VersionChosen(int index);
+  TitleItems CheckedTitleItems() const;
   void ShowSkills(const std::vector<SkillRow>& rows);
   void RebuildTitle(platform::Hwnd window, const CharPanelView& view);
   void ToggleOption(int tag);
@@ -96,6 +116,13 @@ class CharPanelWindow : public QWidget {
   std::array<QCheckBox*, 5> options_{};
   IdTablePanel* lastObjects_ = nullptr;
   IdTablePanel* lastTargets_ = nullptr;
+  QComboBox* version_ = nullptr;
+  CustomClientWindow* custom_ = nullptr;
+  std::array<QToolButton*, kCharPanelForms.size()> layoutButtons_{};
+  QWidget* valuesPanel_ = nullptr;
+  QWidget* lastObjectsPanel_ = nullptr;
+  QWidget* drinkPanel_ = nullptr;
+  int formType_ = 16;
 };
 
 }  // namespace kestrix::ui
