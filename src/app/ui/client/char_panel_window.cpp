@@ -85,6 +85,7 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
   skills_->setColumnWidth(0, 32);
   skills_->verticalHeader()->hide();
   skills_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  skills_->setMinimumWidth(240);  // number, name and value without a cut
   right->addWidget(skillsButton_);
   right->addWidget(sortSkills_);
   right->addWidget(skills_);
@@ -113,6 +114,7 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
       FromCp1251("\xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xED\xE0 \xEF\xE8\xF2\xFC\xE5 "
                  "\xEF\xF3\xE7\xFB\xF0\xE5\xE9"));
   drinkCountdown_ = new QLabel(drinkPanel_);
+  drink->addWidget(new QLabel("Drink Timer", drinkPanel_));
   drink->addWidget(drinkDelay_);
   drink->addWidget(drinkCountdown_);
   drink->addStretch();

@@ -64,7 +64,10 @@ CustomClientWindow::CustomClientWindow(QWidget* owner, platform::Desktop& deskto
   family_ = new QComboBox(this);
   family_->setObjectName("cbCustomClVer");
   for (const char* name : client::kCustomFamilies) family_->addItem(name);
-  layout->addWidget(family_);
+  auto* familyRow = new QHBoxLayout;
+  familyRow->addWidget(new QLabel("Client family", this));
+  familyRow->addWidget(family_, 1);
+  layout->addLayout(familyRow);
   connect(family_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (!showingColumn_) client::ClientVersions().SetCustomFamily(index);
   });
