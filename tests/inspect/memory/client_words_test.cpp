@@ -347,6 +347,21 @@ TEST_F(ClientWordsTest, ClientOptionsToggleAndConsoleTextGoesToTheClipboard) {
   EXPECT_EQ(CopyConsoleText(desktop, 22), "Error reading memory");
 }
 
+TEST_F(ClientWordsTest, ThePanelReadsTheWindowTheOptionsChoose) {
+  Make(kSecondLayout, TestClient(kSecondLayout));
+  platform::Desktop& desktop = h->desktop();
+  const ClientSource script{0, nullptr};  // the shown script is not bound
+  const ClientSource mainWork{77, nullptr};
+  EXPECT_EQ(ChooseClientSource(desktop, 0, script, mainWork, 0x418).window, 0u);
+  EXPECT_EQ(ChooseClientSource(desktop, 2, script, mainWork, 0x418).window, 77u);
+  // The top client window, with its process opened for this read.
+  ClientSource top = ChooseClientSource(desktop, 1, script, mainWork, 0x418);
+  EXPECT_EQ(top.window, 1001u);
+  ASSERT_TRUE(top.process);
+  DesktopMemory memory(desktop, top.process);
+  EXPECT_EQ(ReadCharPanel(memory, {kSecondLayout, false, false, false}).name, "Hero");
+}
+
 TEST_F(ClientWordsTest, PanelRefreshInBothLayouts) {
   struct Case {
     int version;
