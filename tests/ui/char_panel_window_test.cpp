@@ -43,6 +43,10 @@ class CharPanelWindowTest : public ::testing::Test {
     hooks.insertIntoEditor = [this](const std::string& text) { inserted.push_back(text); };
     hooks.setVersion = [this](int version) { version_ = version; };
     hooks.showError = [this](const std::string& text) { errors.push_back(text); };
+    hooks.variables = [this] { return variables; };
+    hooks.editVariable = [this](const std::string& name, const std::string& value) {
+      edits.emplace_back(name, value);
+    };
     window = std::make_unique<CharPanelWindow>(nullptr, *desktop, hooks);
   }
   void Make(int version) { Make(version, kestrix::testing::TestClient(version)); }
@@ -50,6 +54,7 @@ class CharPanelWindowTest : public ::testing::Test {
   std::unique_ptr<sim::SimDesktop> desktop;
   std::unique_ptr<CharPanelWindow> window;
   std::vector<std::string> inserted, errors;
+  std::vector<std::pair<std::string, std::string>> variables, edits;
   int version_ = 0;
   bool hex_ = false;
 };
@@ -166,6 +171,33 @@ TEST_F(CharPanelWindowTest, LayoutButtonsChooseThePanelsAndTheSettingsBitsTheTit
   window->titleItem(3)->setChecked(true);  // armor
   EXPECT_EQ(window->ShowStatBits(), 64 | 1 | 128 | 2);
   MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
+}
+
+TEST_F(CharPanelWindowTest, TheVariablesPanelShowsTheScriptsVariablesAndWritesEditedValues) {
+  Make(17);
+  variables = {{"#hp", "51"}, {"$who", "Hero"}};
+  window->layoutButton(6)->click();  // sbCFCP8: the variables alone
+  EXPECT_TRUE(window->variablesPanel()->isVisibleTo(window.get()));
+  EXPECT_FALSE(window->valuesPanel()->isVisibleTo(window.get()));
+  window->Refresh();
+  QTableWidget* grid = window->variables();
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->item(1, 0)->text(), "$who");
+  EXPECT_EQ(grid->item(1, 1)->text(), "Hero");
+  // The names cannot be chosen or edited; a value edited goes into its variable at once.
+  EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsSelectable);
+  EXPECT_TRUE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+  grid->item(0, 1)->setText("60");
+  EXPECT_EQ(edits, (std::vector<std::pair<std::string, std::string>>{{"#hp", "60"}}));
+  // A refresh shows the script's values again without counting as an edit.
+  variables[1].second = "Villain";
+  window->Refresh();
+  EXPECT_EQ(grid->item(1, 1)->text(), "Villain");
+  EXPECT_EQ(edits.size(), 1u);
+  // Layout 5 leaves the variables out.
+  window->layoutButton(4)->click();
+  EXPECT_FALSE(window->variablesPanel()->isVisibleTo(window.get()));
 }
 
 TEST_F(CharPanelWindowTest, ChoosingCustomOpensItsWindowAndItsEditsTakeEffect) {

@@ -26,6 +26,7 @@
 #include "app/ui/language_apply.h"
 #include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
+#include "app/variable_edit.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "client/game_client.h"
@@ -150,6 +151,19 @@ void TfmMain::FormCreate() {
     edit->insertPlainText(FromCp1251(text + (shell_->options().script.addSpace ? " " : "")));
   };
   charPanel.showError = [this](const std::string& text) { ShowErrorBox(text); };
+  // The panel's variables are those the script page's grid shows.
+  charPanel.variables = [this] {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int row = 0; row < sgVar_->rowCount(); ++row) {
+      const QTableWidgetItem* name = sgVar_->item(row, 0);
+      const QTableWidgetItem* value = sgVar_->item(row, 1);
+      if (name && value) rows.emplace_back(ToCp1251(name->text()), ToCp1251(value->text()));
+    }
+    return rows;
+  };
+  charPanel.editVariable = [this](const std::string& name, const std::string& value) {
+    EditShownVariable(table_->Create(shownNumber_), name, value);
+  };
   charPanel_ = new CharPanelWindow(this, desktop_, std::move(charPanel));
   if (mainWorkWindow_ != 0) charPanel_->RefreshClientOptions(mainWorkWindow_);
   try {

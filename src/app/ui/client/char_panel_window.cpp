@@ -1,5 +1,6 @@
 #include "app/ui/client/char_panel_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -65,6 +66,8 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
   values->addLayout(left);
 
   secondColumn_ = new QListWidget(valuesPanel_);
+  // Room for the longest line, an id with its kind, without a cut.
+  secondColumn_->setMinimumWidth(fontMetrics().horizontalAdvance("4294967295 (unknown)") + 24);
   connect(secondColumn_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     if (hooks_.insertIntoEditor) hooks_.insertIntoEditor(ToCp1251(item->text()));
   });
@@ -102,6 +105,8 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
   tables->addWidget(lastTargets_);
   layout->addWidget(lastObjectsPanel_);
 
+  layout->addWidget(BuildVariablesPanel());
+
   drinkPanel_ = new QWidget(this);
   drinkPanel_->setObjectName("pCPDrinkTimer");
   auto* drink = new QVBoxLayout(drinkPanel_);
@@ -128,6 +133,57 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
   timer_->setInterval(kRefreshMs);
   connect(timer_, &QTimer::timeout, this, &CharPanelWindow::Refresh);
   SetFormType(formType_);
+}
+
+QWidget* CharPanelWindow::BuildVariablesPanel() {
+  variablesPanel_ = new QWidget(this);
+  variablesPanel_->setObjectName("pCPVariables");
+  auto* column = new QVBoxLayout(variablesPanel_);
+  column->setContentsMargins(0, 0, 0, 0);
+  // "Текущие значения переменных"
+  column->addWidget(
+      new QLabel(FromCp1251("\xD2\xE5\xEA\xF3\xF9\xE8\xE5 \xE7\xED\xE0\xF7\xE5\xED\xE8\xFF "
+                            "\xEF\xE5\xF0\xE5\xEC\xE5\xED\xED\xFB\xF5"),
+                 variablesPanel_));
+  variables_ = new QTableWidget(0, 2, variablesPanel_);
+  variables_->setObjectName("sgVar");
+  variables_->verticalHeader()->hide();
+  variables_->horizontalHeader()->hide();
+  variables_->horizontalHeader()->setStretchLastSection(true);
+  variables_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed);
+  connect(variables_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (fillingVariables_ || item->column() != 1 || !hooks_.editVariable) return;
+    QTableWidgetItem* name = variables_->item(item->row(), 0);
+    if (name) hooks_.editVariable(ToCp1251(name->text()), ToCp1251(item->text()));
+  });
+  column->addWidget(variables_);
+  return variablesPanel_;
+}
+
+// The rows as the script has them; a value being edited is left alone.
+void CharPanelWindow::ShowVariables() {
+  // A cell's editor is a child of the grid's viewport while it is open.
+  QWidget* focus = QApplication::focusWidget();
+  if (!hooks_.variables || (focus && variables_->viewport()->isAncestorOf(focus))) return;
+  const std::vector<std::pair<std::string, std::string>> rows = hooks_.variables();
+  fillingVariables_ = true;
+  variables_->setRowCount(static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i);
+    const QString cells[2] = {FromCp1251(rows[i].first), FromCp1251(rows[i].second)};
+    for (int column = 0; column < 2; ++column) {
+      QTableWidgetItem* item = variables_->item(row, column);
+      if (!item) {
+        item = new QTableWidgetItem;
+        // Only the values can be chosen and edited.
+        if (column == 0) item->setFlags(Qt::ItemIsEnabled);
+        variables_->setItem(row, column, item);
+      }
+      item->setText(cells[column]);
+    }
+  }
+  fillingVariables_ = false;
 }
 
 QHBoxLayout* CharPanelWindow::BuildTopRow() {
@@ -186,6 +242,7 @@ bool CharPanelWindow::SetFormType(int formType) {
   valuesPanel_->setVisible(parts->values);
   lastObjectsPanel_->setVisible(parts->lastObjects);
   drinkPanel_->setVisible(parts->drink);
+  variablesPanel_->setVisible(parts->variables);
   adjustSize();
   return true;
 }
@@ -238,6 +295,7 @@ void CharPanelWindow::hideEvent(QHideEvent* event) {
 }
 
 void CharPanelWindow::Refresh() {
+  if (variablesPanel_->isVisibleTo(this)) ShowVariables();
   Source source = hooks_.source ? hooks_.source() : Source{};
   if (!source.window) return;
   DesktopMemory memory(desktop_, source.process);

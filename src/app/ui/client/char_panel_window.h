@@ -18,6 +18,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/char_panel.h"
 #include "app/client_actions.h"
@@ -43,6 +45,10 @@ class CharPanelWindow : public QWidget {
     // from the save or open dialog, empty when cancelled.
     std::function<void(const std::string&)> showError;
     std::function<std::string(bool save)> chooseTableFile;
+    // The shown script's variables as name and value; an edited value goes into the
+    // variable of that name.
+    std::function<std::vector<std::pair<std::string, std::string>>()> variables;
+    std::function<void(const std::string& name, const std::string& value)> editVariable;
   };
   static constexpr int kRefreshMs = 500;
   static constexpr int kDefaultDrinkDelay = 18;
@@ -80,6 +86,8 @@ class CharPanelWindow : public QWidget {
   QWidget* valuesPanel() const { return valuesPanel_; }
   QWidget* lastObjectsPanel() const { return lastObjectsPanel_; }
   QWidget* drinkPanel() const { return drinkPanel_; }
+  QWidget* variablesPanel() const { return variablesPanel_; }
+  QTableWidget* variables() const { return variables_; }  // sgVar
   // The ticked title items as the settings keep them.
   int ShowStatBits() const;
   void SetShowStatBits(int bits);
@@ -95,6 +103,8 @@ class CharPanelWindow : public QWidget {
   void VersionChosen(int index);
   TitleItems CheckedTitleItems() const;
   void ShowSkills(const std::vector<SkillRow>& rows);
+  QWidget* BuildVariablesPanel();
+  void ShowVariables();
   void RebuildTitle(platform::Hwnd window, const CharPanelView& view);
   void ToggleOption(int tag);
   IdTablePanel* MakeIdTable(const QString& title, client::ClientValue value);
@@ -122,6 +132,9 @@ class CharPanelWindow : public QWidget {
   QWidget* valuesPanel_ = nullptr;
   QWidget* lastObjectsPanel_ = nullptr;
   QWidget* drinkPanel_ = nullptr;
+  QWidget* variablesPanel_ = nullptr;
+  QTableWidget* variables_ = nullptr;
+  bool fillingVariables_ = false;
   int formType_ = 16;
 };
 
