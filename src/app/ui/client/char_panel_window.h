@@ -73,6 +73,8 @@ class CharPanelWindow : public QWidget {
   QCheckBox* clientOption(int tag) const { return options_[static_cast<size_t>(tag - 1)]; }
   // The option boxes from the bytes of a client window's process.
   void RefreshClientOptions(platform::Hwnd client);
+  // Option tag's byte of the top client window inverted, as its box and its hot key do.
+  void ToggleOption(int tag);
   QTimer* timer() const { return timer_; }
   QComboBox* versionBox() const { return version_; }  // cbClVer
   CustomClientWindow* customClient() const { return custom_; }
@@ -106,7 +108,6 @@ class CharPanelWindow : public QWidget {
   QWidget* BuildVariablesPanel();
   void ShowVariables();
   void RebuildTitle(platform::Hwnd window, const CharPanelView& view);
-  void ToggleOption(int tag);
   IdTablePanel* MakeIdTable(const QString& title, client::ClientValue value);
 
   platform::Desktop& desktop_;

@@ -95,6 +95,15 @@ void TfmMain::WireHotKeyActions() {
   hk.SetAction(kKestrixUO, [this] { HotKeyKestrixUO(); });
   hk.SetAction(kLockAllScriptToUO, [this] { HotKeyLockAllScriptToUO(); });
   hk.SetAction(kSetWorkWindow, [this] { HotKeySetWorkWindow(); });
+  // The game client's options, the character panel and the client's typed text.
+  const std::pair<int, int> clientOptions[] = {
+      {kSNames, 1}, {kTransp, 2}, {kPathF, 3}, {kCrimAct, 4}, {kARun, 5}};
+  for (auto [index, tag] : clientOptions) {
+    hk.SetAction(index, [this, tag] { charPanel_->ToggleOption(tag); });
+  }
+  hk.SetAction(kCharParams, [this] { sbCharParams_->toggle(); });
+  hk.SetAction(kClipboardConsoleText,
+               [this] { CopyConsoleText(desktop_, runnerOptions().clientVersion); });
   hk.SetAction(kShowScriptProcessing, [this] {
     const bool on = !model_.runOptions().showScriptProcessing;
     model_.runOptions().showScriptProcessing = on;
