@@ -6,6 +6,7 @@
 
 #include "base/cp1251.h"
 #include "client/client_names.h"
+#include "client/game_client.h"
 
 namespace kestrix {
 
@@ -78,7 +79,7 @@ std::vector<SkillRow> SkillRows(const std::optional<std::string>& bytes, int kin
     client::SkillName names = client::SkillNames(n);
     SkillRow row{n, std::string(kind >= 4 && n == kSecondNameSkill ? names.second : names.name),
                  "error"};
-    size_t at = 2 * static_cast<size_t>(n) + (kind == 5 && n > 0 ? 112 : 0);
+    size_t at = client::SkillOffset(kind, n);
     if (bytes && at + 2 <= bytes->size()) {
       int16_t value = 0;
       std::memcpy(&value, bytes->data() + at, 2);
@@ -146,6 +147,41 @@ std::string DrinkTimer::Tick(const std::string& message, int delaySeconds) {
   return changed;
 }
 
+TitleItems TitleItemsFromBits(int bits) {
+  TitleItems items;
+  items.coords = bits & 1, items.armor = bits & 2, items.weight = bits & 4, items.gold = bits & 8;
+  items.stam = bits & 16, items.mana = bits & 32, items.hits = bits & 64, items.drink = bits & 128;
+  return items;
+}
+
+int TitleItemBits(const TitleItems& items) {
+  return (items.coords ? 1 : 0) | (items.armor ? 2 : 0) | (items.weight ? 4 : 0) |
+         (items.gold ? 8 : 0) | (items.stam ? 16 : 0) | (items.mana ? 32 : 0) |
+         (items.hits ? 64 : 0) | (items.drink ? 128 : 0);
+}
+
+std::optional<CharPanelParts> PartsOfForm(int formType) {
+  // From everything to one panel alone; the values come first where they are shown.
+  switch (formType) {
+    case 16:
+      return CharPanelParts{true, true, true, true};
+    case 8:
+      return CharPanelParts{true, true, false, false};
+    case 4:
+      return CharPanelParts{true, false, true, false};
+    case 2:
+      return CharPanelParts{true, false, false, true};
+    case 1:
+      return CharPanelParts{true, false, false, false};
+    case 32:
+      return CharPanelParts{false, true, false, false};
+    case 64:
+      return CharPanelParts{false, false, true, false};
+    default:
+      return std::nullopt;
+  }
+}
+
 std::string RebuildTitle(const std::string& title, const TitleItems& items,
                          const std::vector<std::string>& lines,
                          const std::optional<client::Coordinates>& at, int drinkTicks) {
@@ -208,6 +244,24 @@ CharPanelView ReadCharPanel(client::MemorySource& memory, const CharPanelRequest
   view.at = v.at;
   view.secondColumn = SecondColumn(v, c.firstSpell, request.hex);
   return view;
+}
+
+ClientSource ChooseClientSource(platform::Desktop& desktop, int choice, const ClientSource& script,
+                                const ClientSource& mainWork, uint32_t access) {
+  switch (static_cast<CharParamsFrom>(choice)) {
+    case CharParamsFrom::TopClient: {
+      ClientSource top;
+      top.window = desktop.FindWindow(std::string(client::kWindowClass), std::nullopt);
+      if (top.window)
+        top.process = desktop.OpenProcess(access, desktop.WindowProcessId(top.window));
+      return top;
+    }
+    case CharParamsFrom::MainWork:
+      return mainWork;
+    case CharParamsFrom::Script:
+      break;
+  }
+  return script;
 }
 
 }  // namespace kestrix

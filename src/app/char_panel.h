@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/client_reads.h"
+#include "platform/desktop.h"
 
 namespace kestrix {
 
@@ -26,7 +27,7 @@ struct SkillRow {
   std::string value;  // in tenths, "error" when unreadable
 };
 // The 58 rows from the 230 bytes read at the skills address (nothing: unreadable). Kinds
-// 4 and above name skill 15 by its second name; kind 5 keeps skills 1 to 57 112 bytes on.
+// 4 and above name skill 15 by its second name; kind 5 keeps skills 1 to 57 further on.
 std::vector<SkillRow> SkillRows(const std::optional<std::string>& bytes, int kind, bool byName);
 inline constexpr size_t kSkillBytes = client::kSkillTableBytes;
 
@@ -62,6 +63,22 @@ struct TitleItems {
        coords = false, drink = false;
   bool Any() const { return hits || mana || stam || armor || weight || gold || coords || drink; }
 };
+// The settings keep the ticked items as bits: 1 coordinates, 2 armor, 4 weight, 8 gold,
+// 16 stamina, 32 mana, 64 hits, 128 drink timer.
+TitleItems TitleItemsFromBits(int bits);
+int TitleItemBits(const TitleItems& items);
+
+// The panels of the character window that a layout shows.
+struct CharPanelParts {
+  bool values = false, lastObjects = false, variables = false, drink = false;
+  bool operator==(const CharPanelParts&) const = default;
+};
+// The seven layouts, each one bit of the settings' form type; the bits in the order of
+// the layout buttons 1, 2, 3, 4, 5, 7, 8.
+inline constexpr std::array<int, 7> kCharPanelForms = {16, 8, 4, 2, 1, 32, 64};
+// Nothing for a form type that is not exactly one of them.
+std::optional<CharPanelParts> PartsOfForm(int formType);
+
 // The title up to its first ")" (or its first "   -   "), "   -" and each ticked item;
 // values are the lines of ValueLines (hits, mana, stamina, gold, weight, armor).
 std::string RebuildTitle(const std::string& title, const TitleItems& items,
@@ -88,6 +105,17 @@ struct CharPanelRequest {
   bool skillsByName = false;
   bool hex = false;  // miShowHex
 };
+
+// The window and process the panel reads, by the option group "Отображать параметры
+// чара": 0 the shown script's work window, 1 the top client window (its process opened
+// with the given rights for this read alone), 2 the main work window.
+struct ClientSource {
+  platform::Hwnd window = 0;
+  platform::ProcessRef process;
+};
+enum class CharParamsFrom { Script = 0, TopClient = 1, MainWork = 2 };
+ClientSource ChooseClientSource(platform::Desktop& desktop, int choice, const ClientSource& script,
+                                const ClientSource& mainWork, uint32_t access);
 
 // One refresh from the memory of the chosen window's process.
 CharPanelView ReadCharPanel(client::MemorySource& memory, const CharPanelRequest& request);

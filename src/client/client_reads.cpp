@@ -189,10 +189,14 @@ std::optional<Coordinates> ReadCoordinates(MemorySource& memory, const ClientAdd
   return Coordinates{d0, d1, static_cast<int32_t>(*z)};
 }
 
+size_t SkillOffset(LayoutKind kind, int number) {
+  size_t offset = 2 * static_cast<size_t>(number);
+  if (kind == 5 && number > 0) offset += 112;
+  return offset;
+}
+
 uint64_t SkillAddress(const ClientAddresses& client, int number) {
-  uint64_t address = client.Address(ClientValue::Skills) + 2 * static_cast<uint64_t>(number);
-  if (client.kind == 5 && number > 0) address += 56;
-  return address;
+  return client.Address(ClientValue::Skills) + SkillOffset(client.kind, number);
 }
 
 std::optional<int32_t> ReadSkill(MemorySource& memory, const ClientAddresses& client, int number) {

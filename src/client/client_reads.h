@@ -63,7 +63,9 @@ inline constexpr size_t kSkillTableBytes = 230;
 
 // Skill n's value in tenths (signed 16-bit); nothing for a number outside 0 to 57.
 std::optional<int32_t> ReadSkill(MemorySource& memory, const ClientAddresses& client, int number);
-// Where skill n lies: kind 5 keeps skills 1 on 56 bytes further.
+// How far past the skill table skill n lies: kind 5 keeps skills 1 on 112 bytes further,
+// which is why a reader of the whole table takes 230 bytes (58 values end at byte 228).
+size_t SkillOffset(LayoutKind kind, int number);
 uint64_t SkillAddress(const ClientAddresses& client, int number);
 
 std::optional<int64_t> ReadWar(MemorySource& memory, const ClientAddresses& client);

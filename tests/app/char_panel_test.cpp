@@ -106,5 +106,28 @@ TEST(CharPanelTest, TitleRebuiltFromTheTickedItems) {
   EXPECT_EQ(RebuildTitle("Client", hits, values, at, 0), "Client   -   h.51/60");
 }
 
+TEST(CharPanelTest, TitleItemsAsTheSettingsBits) {
+  // 64 hits and 128 drink timer: the two ends of the byte.
+  const TitleItems items = TitleItemsFromBits(64 | 128 | 2);
+  EXPECT_TRUE(items.hits && items.drink && items.armor);
+  EXPECT_FALSE(items.mana || items.stam || items.weight || items.gold || items.coords);
+  for (int bits : {0, 1, 2, 4, 8, 16, 32, 64, 128, 255, 0x55}) {
+    EXPECT_EQ(TitleItemBits(TitleItemsFromBits(bits)), bits);
+  }
+}
+
+TEST(CharPanelTest, EachFormTypeShowsItsPanels) {
+  EXPECT_EQ(PartsOfForm(16), (CharPanelParts{true, true, true, true}));  // the default
+  EXPECT_EQ(PartsOfForm(1), (CharPanelParts{true, false, false, false}));
+  EXPECT_EQ(PartsOfForm(32), (CharPanelParts{false, true, false, false}));
+  // Seven distinct layouts, one a bit; none chosen or two at once is no layout.
+  for (size_t i = 0; i < kCharPanelForms.size(); ++i) {
+    ASSERT_TRUE(PartsOfForm(kCharPanelForms[i])) << kCharPanelForms[i];
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NE(PartsOfForm(kCharPanelForms[i]), PartsOfForm(kCharPanelForms[j]));
+  }
+  for (int bad : {0, 3, 16 | 32, 128}) EXPECT_EQ(PartsOfForm(bad), std::nullopt) << bad;
+}
+
 }  // namespace
 }  // namespace kestrix

@@ -6,6 +6,7 @@
 
 #include "app/hotkeys/hot_key_table.h"
 #include "app/ui/settings_hooks.h"
+#include "base/message_catalog.h"
 #include "ui_fixture.h"
 
 namespace kestrix::ui::testing {
@@ -143,6 +144,20 @@ TEST_F(HotKeysUiTest, AScriptsOwnHotKeysStartPauseAndStopIt) {
   EXPECT_TRUE(Eventually([&] { return !Runner(0).Paused && !Pause()->isChecked(); }));
   EXPECT_TRUE(Press(kCtrlMod, kVkF6));
   EXPECT_TRUE(Eventually([&] { return !RunnerRunning(0) && !Start()->isChecked(); }));
+}
+
+TEST_F(HotKeysUiTest, TheCharacterPanelAndConsoleTextKeysAct) {
+  OpenWithSettings();
+  Find<QCheckBox>("cbhkCharParams")->click();            // Ctrl + P
+  Find<QCheckBox>("cbhkClipboardConsoleText")->click();  // Ctrl + Insert
+  EXPECT_TRUE(Press(kCtrlMod, 'P'));
+  EXPECT_TRUE(window->charPanel().isVisible());
+  EXPECT_TRUE(Find<QToolButton>("sbCharParams")->isChecked());
+  EXPECT_TRUE(Press(kCtrlMod, 'P'));
+  EXPECT_FALSE(window->charPanel().isVisible());
+  // No client on this desktop: the clipboard gets the read error.
+  EXPECT_TRUE(Press(kCtrlMod, 0x2D));
+  EXPECT_EQ(desktop.ClipboardText(), MessageCatalog::Text(475));
 }
 
 TEST_F(HotKeysUiTest, TheHotKeysSectionComesBackAfterARestart) {

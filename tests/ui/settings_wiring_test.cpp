@@ -66,6 +66,16 @@ TEST_F(SettingsWiringTest, StartUpAppliesTheFileToControlsAndOptions) {
       {"Kestrix", "MoveMouseBack", "0", [](TfmMain& w) { return !w.mouseOptions().moveMouseBack; }},
       {"Kestrix", "Fl", "23600", [](TfmMain& w) { return w.aboutShownVersion() == 23600; }},
       {"Client", "Number", "3", [](TfmMain& w) { return w.runnerOptions().clientVersion == 3; }},
+      {"Kestrix", "ShowStat", "65",  // hits and coordinates
+       [](TfmMain& w) {
+         return w.charPanel().titleItem(0)->isChecked() &&
+                w.charPanel().titleItem(6)->isChecked() && w.charPanel().ShowStatBits() == 65;
+       }},
+      {"Kestrix", "TypeCharParamsForm", "32",  // the last objects alone
+       [](TfmMain& w) {
+         return w.charPanel().FormType() == 32 &&
+                !w.charPanel().valuesPanel()->isVisibleTo(&w.charPanel());
+       }},
       {"Screen_saver", "Jpg_quality", "40",
        [](TfmMain& w) { return w.runnerOptions().jpegQuality == 40; }},
       {"LoggingErrors", "FileOpError", "0",
@@ -214,9 +224,13 @@ TEST_F(SettingsWiringTest, SaveOnExitWritesTheOptionsInUse) {
   WriteIni("[Kestrix]\r\nSaveOnExit=1\r\nStopUnknownCommand=0\r\n");
   OpenWithSettings();
   window->runnerOptions().jpegQuality = 60;
+  window->charPanel().SetFormType(2);
+  window->charPanel().titleItem(7)->setChecked(true);  // drink timer
   window->close();
   TMyMemIniFile ini(IniPath());
   EXPECT_EQ(ini.Value("Screen_saver", "Jpg_quality"), "60");
+  EXPECT_EQ(ini.Value("Kestrix", "TypeCharParamsForm"), "2");
+  EXPECT_EQ(ini.Value("Kestrix", "ShowStat"), "128");
   EXPECT_EQ(ini.Value("Kestrix", "StopUnknownCommand"), "0");
   EXPECT_TRUE(ini.ValueExists("Script", "Current_script"));
 }

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
@@ -25,6 +26,7 @@
 #include "app/ui/language_apply.h"
 #include "app/ui/script_files.h"
 #include "app/ui/text_convert.h"
+#include "app/variable_edit.h"
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "client/game_client.h"
@@ -131,15 +133,39 @@ void TfmMain::FormCreate() {
     BindToGameClient(first);
   }
   capturePreview_ = new CapturePreview(this);
-  // The character panel reads the shown script's work process.
+  // The character panel reads the window the options choose: the shown script's, the top
+  // client's or the main work window.
   CharPanelWindow::Hooks charPanel;
   charPanel.source = [this] {
     TScanThread& shown = table_->Create(shownNumber_);
-    return CharPanelWindow::Source{shown.WorkWindow.load(), shown.WorkProcess()};
+    return ChooseClientSource(desktop_, shell_->options().kestrix.showCharParamsScript,
+                              {shown.WorkWindow.load(), shown.WorkProcess()},
+                              {MainWorkWindow(), mainWorkProcess_}, client::kAccessReadOnly);
   };
   charPanel.version = [this] { return runnerOptions().clientVersion.load(); };
+  charPanel.setVersion = [this](int version) { runnerOptions().clientVersion = version; };
+  charPanel.hex = [this] { return shell_->options().kestrix.showHex; };
+  charPanel.insertIntoEditor = [this](const std::string& text) {
+    auto* edit = qobject_cast<QPlainTextEdit*>(editor_->widget());
+    if (!edit || edit->isReadOnly()) return;
+    edit->insertPlainText(FromCp1251(text + (shell_->options().script.addSpace ? " " : "")));
+  };
   charPanel.showError = [this](const std::string& text) { ShowErrorBox(text); };
+  // The panel's variables are those the script page's grid shows.
+  charPanel.variables = [this] {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int row = 0; row < sgVar_->rowCount(); ++row) {
+      const QTableWidgetItem* name = sgVar_->item(row, 0);
+      const QTableWidgetItem* value = sgVar_->item(row, 1);
+      if (name && value) rows.emplace_back(ToCp1251(name->text()), ToCp1251(value->text()));
+    }
+    return rows;
+  };
+  charPanel.editVariable = [this](const std::string& name, const std::string& value) {
+    EditShownVariable(table_->Create(shownNumber_), name, value);
+  };
   charPanel_ = new CharPanelWindow(this, desktop_, std::move(charPanel));
+  if (mainWorkWindow_ != 0) charPanel_->RefreshClientOptions(mainWorkWindow_);
   try {
     settings_.LoadSettings(*this);
   } catch (const std::exception& error) {

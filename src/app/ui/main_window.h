@@ -115,6 +115,7 @@ class TfmMain : public QMainWindow,
   HotKeysPanel& hotKeys() { return *hotKeys_; }
   // The General and Other pages and the assistant windows (main_window_assist.cpp).
   AssistPages& assist() { return *assist_; }
+  CharPanelWindow& charPanel() { return *charPanel_; }
   QTabWidget& pages() { return *pcAll_; }
   // The window's size on the script page (the other pages have a compact size of their own).
   QSize ScriptPageSize() const;

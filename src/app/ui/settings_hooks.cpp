@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/char_panel.h"
 #include "app/options_table.h"
 #include "app/settings_apply.h"
 #include "app/ui/language_menu.h"
@@ -73,6 +74,9 @@ void IniSettingsHooks::ApplyToWindow(TfmMain& window) {
   window.scriptTemplate() = settings_.scriptTemplate;
   window.ApplyEditorSettings(settings_);
   window.assist().Load(settings_);
+  window.charPanel().SetShowStatBits(k.showStat);
+  // A form type of no layout keeps the one shown.
+  if (PartsOfForm(k.typeCharParamsForm)) window.charPanel().SetFormType(k.typeCharParamsForm);
   window.assist().BindSharedOptions(window.shell().options());
   // The options window shares some options with controls elsewhere, which follow it.
   window.shell().SetOptionsListener([&window] {
@@ -193,6 +197,8 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.findImagePos = window.capturePreview().Placement();
   CollectLogOptions(window.log().options(), settings_);
   k.logPos = window.log().PlacementText();
+  k.showStat = window.charPanel().ShowStatBits();
+  k.typeCharParamsForm = window.charPanel().FormType();
   settings_.script = ScriptListOf(window);
   window.CollectEditorSettings(settings_);
   window.hotKeys().controller().Collect(settings_.hotkeys);

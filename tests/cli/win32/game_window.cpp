@@ -4,6 +4,9 @@
 // also holds a text for the memory commands. The test asks for the record's address with
 // a sent message and reads it with ReadProcessMemory.
 //
+// Its process also holds a game client's memory at the addresses of a custom client
+// version, for the scripts that read the character.
+//
 // Usage: game_window.exe [SECONDS]. The program ends when it is posted the quit message,
 // or after SECONDS (default 120), so that it never outlives a test that failed; its exit
 // code is 0 in the first case and 3 in the second.
@@ -12,7 +15,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
+#include "client_fixture.h"
 #include "game_window.h"
 
 namespace {
@@ -87,6 +92,46 @@ LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
   }
 }
 
+// The custom column of the client's addresses, as the test's settings file sets it.
+kestrix::client::ClientAddresses CustomClient() {
+  using kestrix::client::ClientValue;
+  kestrix::client::ClientVersionTable& table = kestrix::client::ClientVersions();
+  table.SetCustomFamily(gw::kClientFamily);
+  table.SetCustomAddress(ClientValue::StatusObject, gw::kClientStatus);
+  table.SetCustomAddress(ClientValue::LastMessage, gw::kClientMessage);
+  table.SetCustomAddress(ClientValue::Coordinates, gw::kClientCoords);
+  table.SetCustomAddress(ClientValue::LastTargetId, gw::kClientLastTarget);
+  return table.Column(static_cast<int>(kestrix::client::kCustomVersionIndex));
+}
+
+// Reserves and commits the 64 KB regions the client's blocks need at their own addresses,
+// the unit in which the system places memory, and copies the blocks in.
+bool MapClient() {
+  constexpr uint64_t kRegion = 64 * 1024;
+  const kestrix::client::ClientAddresses column = CustomClient();
+  const std::vector<kestrix::client::ImageBlock> blocks =
+      kestrix::testing::TestClient(column.version).Blocks();
+  std::set<uint64_t> regions;
+  for (const auto& block : blocks) {
+    for (uint64_t at = block.address & ~(kRegion - 1); at < block.address + block.bytes.size();
+         at += kRegion) {
+      regions.insert(at);
+    }
+  }
+  for (uint64_t at : regions) {
+    void* want = reinterpret_cast<void*>(static_cast<uintptr_t>(at));
+    if (::VirtualAlloc(want, kRegion, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) != want) {
+      record.clientRefused = static_cast<uint32_t>(at);
+      return false;
+    }
+  }
+  for (const auto& block : blocks) {
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(block.address)), block.bytes.data(),
+                block.bytes.size());
+  }
+  return true;
+}
+
 HWND CreateGameWindow(HINSTANCE instance) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = Procedure;
@@ -110,6 +155,7 @@ HWND CreateGameWindow(HINSTANCE instance) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   std::strcpy(record.text, gw::kInitialText);
   record.moduleBase = reinterpret_cast<ULONG_PTR>(::GetModuleHandleA(nullptr));
+  record.clientMapped = MapClient() ? 1 : 0;
   int seconds = commandLine && *commandLine ? std::atoi(commandLine) : 0;
   if (seconds <= 0) seconds = 120;
   HWND hwnd = CreateGameWindow(instance);

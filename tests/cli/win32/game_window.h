@@ -43,11 +43,24 @@ struct Entry {
 
 inline constexpr uint32_t kMaxEntries = 128;
 
+// The window's process holds a game client's memory as the custom client version lays it
+// out: the second layout of kind 6 ("ML7.0.4.3", family 6), at addresses well away from
+// those the system keeps for itself low in a process.
+inline constexpr int kClientFamily = 6;
+inline constexpr uint32_t kClientStatus = 0x30001000;      // the custom "CP"
+inline constexpr uint32_t kClientMessage = 0x30002000;     // "LastMess"
+inline constexpr uint32_t kClientCoords = 0x30003004;      // "Coords"
+inline constexpr uint32_t kClientLastTarget = 0x30004000;  // "LastTar"
+
 struct Record {
   char text[32];
   uint64_t moduleBase;  // the program's own module
   uint32_t count;       // entries filled; written after the entry it counts
   uint32_t lost;        // entries that did not fit
+  // The game client's memory lies at the addresses above (1), or could not be placed
+  // there (0).
+  uint32_t clientMapped;
+  uint32_t clientRefused;  // the first region the system did not give, when it did not
   Entry entries[kMaxEntries];
 };
 

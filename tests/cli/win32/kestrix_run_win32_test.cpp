@@ -356,6 +356,30 @@ TEST_F(GameWindowTest, MemoryOfTheGameWindowIsReadAndWrittenByAddressAndByModule
   EXPECT_EQ(game.Quit(), 0);
 }
 
+// The game client's values read out of the window's process at the addresses of the
+// custom version that the settings file sets, and the last target written into it.
+TEST_F(GameWindowTest, TheCharacterIsReadFromTheClientsMemoryAndTheLastTargetWritten) {
+  if (!game.Record().clientMapped) {
+    GTEST_SKIP() << "the client's addresses are taken here, from " << std::hex
+                 << game.Record().clientRefused;
+  }
+  const std::string settings = Write(
+      "kestrix.ini",
+      "[Client]\r\nNumber=23\r\n[CustomClient]\r\nClVer=" + std::to_string(gw::kClientFamily) +
+          "\r\nCP=" + std::to_string(gw::kClientStatus) + "\r\nLastMess=" +
+          std::to_string(gw::kClientMessage) + "\r\nCoords=" + std::to_string(gw::kClientCoords) +
+          "\r\nLastTar=" + std::to_string(gw::kClientLastTarget) + "\r\n");
+  const std::string script = Write("client.txt",
+                                   "msg name hits hitsmax coordx coordy coordz lastmsg\r\n"
+                                   "set lasttarget 0x12345678\r\n"
+                                   "msg lasttarget\r\nend_script\r\n");
+  KestrixRun run(Args(script, {"--settings", settings}));
+  ASSERT_TRUE(run.Started());
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_EQ(run.Out(), "Hero 51 61 1500 1600 -5 You see: a dog\n305419896\n") << run.Err();
+  EXPECT_EQ(game.Quit(), 0);
+}
+
 // Values under HKEY_CURRENT_USER\Software\EasyUO, written by the script and read back,
 // and one written here first.
 // Names the ANSI code page (1251 here) cannot hold reach the program through the wide

@@ -4,6 +4,7 @@
 // answers each "show" line with the four bytes at the last target id address in
 // hexadecimal, and ends when its input ends.
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,6 +44,9 @@ bool MapBlocks(const std::vector<kestrix::client::ImageBlock>& blocks) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // kestrix-run reads this process without being its parent: a strict ptrace policy would
+  // refuse that unless the process allows it.
+  prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
   const int version = argc > 1 ? std::atoi(argv[1]) : 0;
   const kestrix::client::ClientAddresses column = kestrix::client::ClientVersions().Column(version);
   const bool mapped = MapBlocks(kestrix::testing::TestClient(version).Blocks());

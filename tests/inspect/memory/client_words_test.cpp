@@ -147,7 +147,7 @@ TEST_F(ClientWordsTest, KindsWithTheirOwnOffsets) {
       // kind 1: the status object lies one pointer further
       {0, "name hits str armor gold", "Hero 51 60 12 70000"},
       {0, "skills[2]", "333"},
-      // kind 5: skills from 1 on lie 56 bytes further, skill 0 does not
+      // kind 5: skills from 1 on lie 112 bytes further, skill 0 does not
       {12, "skills[0] skills[2] skills[animallore]", "500 333 333"},
       {12, "hitsmax armor hidden", "61  1"},
       // kind 7 ("3.0.8"): x from below y, z at the target; status and flags further on
@@ -347,6 +347,21 @@ TEST_F(ClientWordsTest, ClientOptionsToggleAndConsoleTextGoesToTheClipboard) {
   EXPECT_EQ(CopyConsoleText(desktop, 22), "Error reading memory");
 }
 
+TEST_F(ClientWordsTest, ThePanelReadsTheWindowTheOptionsChoose) {
+  Make(kSecondLayout, TestClient(kSecondLayout));
+  platform::Desktop& desktop = h->desktop();
+  const ClientSource script{0, nullptr};  // the shown script is not bound
+  const ClientSource mainWork{77, nullptr};
+  EXPECT_EQ(ChooseClientSource(desktop, 0, script, mainWork, 0x418).window, 0u);
+  EXPECT_EQ(ChooseClientSource(desktop, 2, script, mainWork, 0x418).window, 77u);
+  // The top client window, with its process opened for this read.
+  ClientSource top = ChooseClientSource(desktop, 1, script, mainWork, 0x418);
+  EXPECT_EQ(top.window, 1001u);
+  ASSERT_TRUE(top.process);
+  DesktopMemory memory(desktop, top.process);
+  EXPECT_EQ(ReadCharPanel(memory, {kSecondLayout, false, false, false}).name, "Hero");
+}
+
 TEST_F(ClientWordsTest, PanelRefreshInBothLayouts) {
   struct Case {
     int version;
@@ -371,6 +386,14 @@ TEST_F(ClientWordsTest, PanelRefreshInBothLayouts) {
     ASSERT_EQ(view.skills.size(), 58u);
     EXPECT_EQ(view.skills[25].value, "100.0");
   }
+  // Kind 5 moves skills 1 on: a script and the panel read the same place for them.
+  Make(12, TestClient(12));
+  EXPECT_EQ(Run({"say skills[25] skills[0]"}), Lines{"1000 500"});
+  DesktopMemory kind5(h->desktop(), h->desktop().OpenProcess(0x418, 4242));
+  CharPanelView skills = ReadCharPanel(kind5, {12, true, false, false});
+  ASSERT_EQ(skills.skills.size(), 58u);
+  EXPECT_EQ(skills.skills[25].value, "100.0");
+  EXPECT_EQ(skills.skills[0].value, "50.0");
   // Version 11 has no status address: "error" where scripts see -1.
   Make(11, TestClient(11));
   DesktopMemory memory(h->desktop(), h->desktop().OpenProcess(0x418, 4242));

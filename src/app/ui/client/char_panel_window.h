@@ -5,6 +5,8 @@
 // the ticked items. What it shows comes from ReadCharPanel; the window only puts texts on
 // its widgets.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -16,9 +18,12 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/char_panel.h"
 #include "app/client_actions.h"
+#include "app/ui/client/custom_client_window.h"
 #include "app/ui/client/id_table_panel.h"
 #include "platform/desktop.h"
 
@@ -27,13 +32,12 @@ namespace kestrix::ui {
 class CharPanelWindow : public QWidget {
  public:
   // The window and process to read from on a tick (no window: nothing is read).
-  struct Source {
-    platform::Hwnd window = 0;
-    platform::ProcessRef process;
-  };
+  using Source = ClientSource;
   struct Hooks {
     std::function<Source()> source;
     std::function<int()> version;
+    // The version chosen in the window's version box.
+    std::function<void(int)> setVersion;
     std::function<bool()> hex;
     // A value double-clicked in the second column goes into the script editor.
     std::function<void(const std::string&)> insertIntoEditor;
@@ -41,6 +45,10 @@ class CharPanelWindow : public QWidget {
     // from the save or open dialog, empty when cancelled.
     std::function<void(const std::string&)> showError;
     std::function<std::string(bool save)> chooseTableFile;
+    // The shown script's variables as name and value; an edited value goes into the
+    // variable of that name.
+    std::function<std::vector<std::pair<std::string, std::string>>()> variables;
+    std::function<void(const std::string& name, const std::string& value)> editVariable;
   };
   static constexpr int kRefreshMs = 500;
   static constexpr int kDefaultDrinkDelay = 18;
@@ -65,7 +73,26 @@ class CharPanelWindow : public QWidget {
   QCheckBox* clientOption(int tag) const { return options_[static_cast<size_t>(tag - 1)]; }
   // The option boxes from the bytes of a client window's process.
   void RefreshClientOptions(platform::Hwnd client);
+  // Option tag's byte of the top client window inverted, as its box and its hot key do.
+  void ToggleOption(int tag);
   QTimer* timer() const { return timer_; }
+  QComboBox* versionBox() const { return version_; }  // cbClVer
+  CustomClientWindow* customClient() const { return custom_; }
+  // The box shows the version in use.
+  void ShowVersion();
+  // The layout: one of kCharPanelForms. Another value is refused with message 432 and
+  // leaves the layout as it was.
+  bool SetFormType(int formType);
+  int FormType() const { return formType_; }
+  QToolButton* layoutButton(size_t i) const { return layoutButtons_[i]; }
+  QWidget* valuesPanel() const { return valuesPanel_; }
+  QWidget* lastObjectsPanel() const { return lastObjectsPanel_; }
+  QWidget* drinkPanel() const { return drinkPanel_; }
+  QWidget* variablesPanel() const { return variablesPanel_; }
+  QTableWidget* variables() const { return variables_; }  // sgVar
+  // The ticked title items as the settings keep them.
+  int ShowStatBits() const;
+  void SetShowStatBits(int bits);
   IdTablePanel* lastObjects() const { return lastObjects_; }
   IdTablePanel* lastTargets() const { return lastTargets_; }
 
@@ -74,9 +101,13 @@ class CharPanelWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  QHBoxLayout* BuildTopRow();
+  void VersionChosen(int index);
+  TitleItems CheckedTitleItems() const;
   void ShowSkills(const std::vector<SkillRow>& rows);
+  QWidget* BuildVariablesPanel();
+  void ShowVariables();
   void RebuildTitle(platform::Hwnd window, const CharPanelView& view);
-  void ToggleOption(int tag);
   IdTablePanel* MakeIdTable(const QString& title, client::ClientValue value);
 
   platform::Desktop& desktop_;
@@ -96,6 +127,16 @@ class CharPanelWindow : public QWidget {
   std::array<QCheckBox*, 5> options_{};
   IdTablePanel* lastObjects_ = nullptr;
   IdTablePanel* lastTargets_ = nullptr;
+  QComboBox* version_ = nullptr;
+  CustomClientWindow* custom_ = nullptr;
+  std::array<QToolButton*, kCharPanelForms.size()> layoutButtons_{};
+  QWidget* valuesPanel_ = nullptr;
+  QWidget* lastObjectsPanel_ = nullptr;
+  QWidget* drinkPanel_ = nullptr;
+  QWidget* variablesPanel_ = nullptr;
+  QTableWidget* variables_ = nullptr;
+  bool fillingVariables_ = false;
+  int formType_ = 16;
 };
 
 }  // namespace kestrix::ui

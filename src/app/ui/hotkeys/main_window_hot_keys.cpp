@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <ctime>
 
 #include "app/assist/auto_move.h"
@@ -94,6 +95,15 @@ void TfmMain::WireHotKeyActions() {
   hk.SetAction(kKestrixUO, [this] { HotKeyKestrixUO(); });
   hk.SetAction(kLockAllScriptToUO, [this] { HotKeyLockAllScriptToUO(); });
   hk.SetAction(kSetWorkWindow, [this] { HotKeySetWorkWindow(); });
+  // The game client's options, the character panel and the client's typed text.
+  const std::pair<int, int> clientOptions[] = {
+      {kSNames, 1}, {kTransp, 2}, {kPathF, 3}, {kCrimAct, 4}, {kARun, 5}};
+  for (auto [index, tag] : clientOptions) {
+    hk.SetAction(index, [this, tag] { charPanel_->ToggleOption(tag); });
+  }
+  hk.SetAction(kCharParams, [this] { sbCharParams_->toggle(); });
+  hk.SetAction(kClipboardConsoleText,
+               [this] { CopyConsoleText(desktop_, runnerOptions().clientVersion); });
   hk.SetAction(kShowScriptProcessing, [this] {
     const bool on = !model_.runOptions().showScriptProcessing;
     model_.runOptions().showScriptProcessing = on;
@@ -125,8 +135,11 @@ void TfmMain::HotKeyKestrixUO() {
   const platform::Hwnd script = runner ? runner->WorkWindow.load() : 0;
   // The desktop does not know this window; while it is active the foreground is ours.
   const platform::Hwnd program = isActiveWindow() ? desktop_.GetForegroundWindow() : 0;
-  const window::SwitchOutcome outcome = window::SwitchProgramAndClient(
-      desktop_, program, window::ClientWindowChoice::ActiveScript, script, mainWorkWindow_);
+  // The window the option group "Отображать параметры чара" chooses.
+  const auto choice = static_cast<window::ClientWindowChoice>(
+      std::clamp(shell_->options().kestrix.showCharParamsScript, 0, 2));
+  const window::SwitchOutcome outcome =
+      window::SwitchProgramAndClient(desktop_, program, choice, script, mainWorkWindow_);
   if (outcome == window::SwitchOutcome::ShowProgram) {
     if (isMinimized()) showNormal();
     raise();
@@ -151,6 +164,7 @@ void TfmMain::HotKeySetWorkWindow() {
     const window::PanelPick pick = window::PickPanelWindow(desktop_, mainWork);
     mainWorkWindow_ = mainWork.window;
     mainWorkProcess_ = mainWork.process;
+    if (mainWorkWindow_) charPanel_->RefreshClientOptions(mainWorkWindow_);
     if (!pick.logText.empty()) LogHotKeyLine(pick.logText);
     if (auto point = assist::ParseMovePoint(pick.pointText)) assist_->PickOnPage(*point);
     return;
@@ -161,6 +175,10 @@ void TfmMain::HotKeySetWorkWindow() {
   mainWorkProcess_ = mainWork.process;
   lWinList_->setText(FromCp1251(pick.title));
   sbWorkwindowHandle_->setText(FromCp1251(pick.handleText));
+  // The client options shown are those of the window just bound.
+  if (TScanThread* bound = table_->At(SelectedNumber()); bound && bound->WorkWindow) {
+    charPanel_->RefreshClientOptions(bound->WorkWindow);
+  }
   if (!pick.logText.empty()) LogHotKeyLine(pick.logText);
 }
 
