@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/evaluator.h"
+
 namespace kestrix {
 
 class TScanThread;
@@ -14,6 +16,12 @@ std::string Arg(TScanThread& runner, int n);
 
 // Word n of text, evaluated as text's own command word says.
 std::string WordOf(TScanThread& runner, const std::string& text, int n);
+
+// A free text with everything in it substituted, blanks kept as they stand.
+std::string TextOf(TScanThread& runner, const std::string& text);
+
+// An integer expression's outcome: its result, or its error message and position.
+CalcOutcome CalcOf(TScanThread& runner, const std::string& text);
 
 // Word n of a parameter text, evaluated as an ordinary parameter (the text stands after
 // a command word of the full evaluation); n < 0: the rest from word -n.

@@ -167,17 +167,15 @@ std::string LinePrefix(const TScanThread& runner) {
 }
 
 void Show(TScanThread& runner, const std::string& text) {
-  runner.MessageText = text.substr(0, kMessageTextLimit);
-  runner.ShowMessage();
+  runner.ShowMessage(text.substr(0, kMessageTextLimit));
 }
 
-void Report(TScanThread& runner, const std::string& text) {
-  Show(runner, text);
-  runner.StopIfBoxed();
+void Report(TScanThread& runner, MessageId message, const std::string& text) {
+  runner.FailLine(message, text.substr(0, kMessageTextLimit));
 }
 
 void Report(TScanThread& runner, MessageId message) {
-  Report(runner, CatalogText(message));
+  Report(runner, message, CatalogText(message));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -348,11 +346,11 @@ bool IsActiveRepeatLine(const TScanThread& runner) {
 void Repeat(TScanThread& runner) {
   if (IsActiveRepeatLine(runner)) return Report(runner, MessageId::kRepeatMisread);
   runner.ScannedLine = "repeat " + Arg(runner, -1);
-  CalcOutcome count =
-      runner.env().evaluator.Calculate(runner, RawWord(runner.ScannedLine, -1).text);
+  CalcOutcome count = CalcOf(runner, RawWord(runner.ScannedLine, -1).text);
   if (count.code != 0) {
-    return Report(runner, LinePrefix(runner) + "): " + count.errorText +
-                              " (pos:" + std::to_string(count.position) + ")");
+    return Report(runner, count.error,
+                  LinePrefix(runner) + "): " + count.ErrorText() +
+                      " (pos:" + std::to_string(count.position) + ")");
   }
   RepeatFrame frame;
   frame.repeatLine = Current(runner);
@@ -457,8 +455,9 @@ int FindLabel(TScanThread& runner) {
 }
 
 void ReportMissingLabel(TScanThread& runner) {
-  Report(runner, CatalogText(MessageId::kLabelPrefix) + Arg(runner, 1) +
-                     CatalogText(MessageId::kLabelNotFound));
+  Report(runner, MessageId::kLabelNotFound,
+         CatalogText(MessageId::kLabelPrefix) + Arg(runner, 1) +
+             CatalogText(MessageId::kLabelNotFound));
 }
 
 // Frames for the loops a jump enters (+1) or leaves (-1): a negative count drops frames
@@ -548,7 +547,8 @@ std::string MissingEndSwitchText() {
 
 void Switch(TScanThread& runner) {
   SwitchBlock block = ScanSwitch(IndexOf(runner), Current(runner) + 1);
-  if (block.endSwitchLine == kNotFound) return Report(runner, MissingEndSwitchText());
+  if (block.endSwitchLine == kNotFound)
+    return Report(runner, MessageId::kNoBlockEnd, MissingEndSwitchText());
   std::string value = Arg(runner, -1);
   const std::vector<std::string>& lines = runner.Lines();
   std::string lastValue;
