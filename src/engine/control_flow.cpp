@@ -24,86 +24,20 @@ namespace {
 constexpr int kNotFound = -1;
 constexpr size_t kMessageTextLimit = 255;
 
-// ---------------------------------------------------------------------------------------
-// The script as the block scans see it: word 0 of every line as written (comments not
-// removed, block comments not skipped), reduced to the words that open or close blocks.
-
-enum class Block : uint8_t {
-  Other,
-  If,  // if and if_not
-  Else,
-  EndIf,
-  While,  // while and while_not
-  EndWhile,
-  For,
-  EndFor,
-  Repeat,
-  EndRepeat,
-  Switch,
-  Case,
-  EndSwitch,
-};
-
-Block BlockOf(std::string_view word) {
-  static constexpr std::pair<std::string_view, Block> kWords[] = {
-      {"if", Block::If},
-      {"if_not", Block::If},
-      {"else", Block::Else},
-      {"end_if", Block::EndIf},
-      {"while", Block::While},
-      {"while_not", Block::While},
-      {"end_while", Block::EndWhile},
-      {"for", Block::For},
-      {"end_for", Block::EndFor},
-      {"repeat", Block::Repeat},
-      {"end_repeat", Block::EndRepeat},
-      {"switch", Block::Switch},
-      {"case", Block::Case},
-      {"end_switch", Block::EndSwitch},
-  };
-  for (const auto& [text, block] : kWords) {
-    if (text == word) return block;
-  }
-  return Block::Other;
-}
-
-struct Label {
-  int line;
-  std::string word;  // word 0 of the line, lower-cased, colon included
-};
-
-struct ScriptIndex {
-  // Held so that the address of the lines cannot be reused by another text while this
-  // index describes them.
-  std::shared_ptr<const std::vector<std::string>> lines;
-  std::vector<Block> blocks;
-  std::vector<Label> labels;
-};
-
-void BuildIndex(const std::vector<std::string>& lines, ScriptIndex& index) {
-  index.blocks.assign(lines.size(), Block::Other);
-  index.labels.clear();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string word = RawWord(lines[i], 0).text;
-    index.blocks[i] = BlockOf(word);
-    if (!word.empty() && word[0] == ':') index.labels.push_back({static_cast<int>(i), word});
-  }
-}
-
 // Every loop pass runs several block scans over the same text; splitting each line anew
 // at every scan would cost a word split per line per pass. The text is an immutable
 // snapshot swapped whole on every change, so an index built for one snapshot stays
 // right for as long as the runner executes that snapshot. Commands run on the runner's
-// own thread, so each thread keeps the index of the text it last ran.
+// own thread, whose frame keeps the index of the text it last ran.
 const ScriptIndex& IndexOf(TScanThread& runner) {
-  thread_local ScriptIndex cached;
+  ScriptIndex& cached = runner.Frame().blocks;
   const std::vector<std::string>& lines = runner.Lines();
   if (cached.lines.get() == &lines) return cached;
   std::shared_ptr<const std::vector<std::string>> latest = runner.LinesSnapshot();
   if (latest.get() != &lines) {
     // The text was replaced while this line runs: the lines this line belongs to are
     // indexed for this one command, as there is no snapshot to keep them by.
-    thread_local ScriptIndex once;
+    ScriptIndex& once = runner.Frame().blocksOfReplacedLines;
     BuildIndex(lines, once);
     return once;
   }

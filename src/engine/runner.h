@@ -17,6 +17,7 @@
 #include "engine/line_plan.h"
 #include "engine/message_ids.h"
 #include "engine/runner_wait.h"
+#include "engine/script_index.h"
 #include "engine/suspension.h"
 #include "engine/variables.h"
 #include "platform/desktop.h"
@@ -92,6 +93,15 @@ class LockedString {
   std::string text_;
   // Counts the sets, starting above the reader's initial 0.
   std::atomic<uint64_t> version_{1};
+};
+
+// What only the runner's own thread uses from line to line: the block index of the lines
+// it runs, for its commands' block scans.
+struct RunnerFrame {
+  ScriptIndex blocks;
+  // The lines of a command whose lines were replaced while it ran, indexed for that one
+  // command.
+  ScriptIndex blocksOfReplacedLines;
 };
 
 // The fields a runner holds besides its thread. Fields that other threads write
@@ -226,6 +236,8 @@ class TScanThread : public RunnerContext {
   void ClearEndedWithError() { endedWithError_ = false; }
 
   RunnerEnvironment& env() { return env_; }
+  // Only on the runner's own thread.
+  RunnerFrame& Frame() { return frame_; }
 
   // Services for the commands.
   void DelayRoutine(const std::string& text);
@@ -316,6 +328,7 @@ class TScanThread : public RunnerContext {
   std::atomic<uint64_t> workProcessVersion_{0};
   uint64_t workProcessSeen_ = 0;
   LockedString fileName_;
+  RunnerFrame frame_;
   // The runner thread's prepared lines and its copy of the line delay.
   LinePlans plans_;
   std::string lineDelay_;
