@@ -26,6 +26,10 @@ std::string ParamOf(TScanThread& runner, const std::string& text, int n) {
   return WordOf(runner, "calc " + text, n);
 }
 
+bool ConditionHolds(TScanThread& runner) {
+  return runner.env().evaluator.EvalCondition(runner, runner.ScannedLine);
+}
+
 int32_t IntArg(TScanThread& runner, int n) {
   return StrToIntStrict(Arg(runner, n));
 }

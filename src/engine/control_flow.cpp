@@ -139,7 +139,7 @@ IfBlock ScanIf(const ScriptIndex& index, int from) {
 void IfCommand(TScanThread& runner, bool negated) {
   IfBlock block = ScanIf(IndexOf(runner), Current(runner) + 1);
   if (block.endIfLine == kNotFound) return Report(runner, MessageId::kNoEndIf);
-  bool holds = runner.env().evaluator.EvalCondition(runner, runner.ScannedLine) != negated;
+  bool holds = ConditionHolds(runner) != negated;
   if (holds) return;
   ContinueAfter(runner, block.elseLine != kNotFound ? block.elseLine : block.endIfLine);
 }
@@ -167,7 +167,7 @@ void Marker(TScanThread&) {}
 void WhileCommand(TScanThread& runner, bool negated) {
   int endWhile = ScanForward(IndexOf(runner), Current(runner) + 1, WhileDelta);
   if (endWhile == kNotFound) return Report(runner, MessageId::kNoEndWhile);
-  bool holds = runner.env().evaluator.EvalCondition(runner, runner.ScannedLine) != negated;
+  bool holds = ConditionHolds(runner) != negated;
   if (!holds) ContinueAfter(runner, endWhile);
 }
 
@@ -523,7 +523,9 @@ void Wait(TScanThread& runner) {
   if (SteppingInEditor(runner)) return;
   std::string delay = Arg(runner, -1);
   if (!IsWholeNumber(delay)) {
-    if (auto computed = runner.env().evaluator.CalcExpression(runner, delay)) delay = *computed;
+    if (CalcOutcome computed = CalcOf(runner, delay); computed.code == 0) {
+      delay = std::move(computed.result);
+    }
   }
   runner.DelayRoutine(delay);
 }

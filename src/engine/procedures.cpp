@@ -244,8 +244,8 @@ void BindProcedureParameters(TScanThread& procedure) {
     if (word.empty()) return;
     size_t index = static_cast<size_t>(n - 2);
     std::string value = index < procedure.ProcParams.size() ? procedure.ProcParams[index]
-                        : word[0] == '#'                    ? "0"
-                                                            : "";
+                        : word[0] == '#'                     ? "0"
+                                                             : "";
     if (!BindParameter(procedure, word, value)) {
       procedure.StopScript(MessageId::kUnknownVariable,
                            "(" + std::to_string(n) + CatalogText(MessageId::kUnknownVariable));

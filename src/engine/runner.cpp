@@ -52,8 +52,8 @@ struct DelayUnit {
   int64_t factor;
 };
 constexpr DelayUnit kDelayUnits[] = {
-    {'s', 1, 1000},  {'c', 3, 1000},    {'m', 1, 60000},
-    {'n', 3, 60000}, {'h', 1, 3600000}, {'r', 4, 3600000},
+    {'s', 1, 1000}, {'c', 3, 1000}, {'m', 1, 60000}, {'n', 3, 60000}, {'h', 1, 3600000},
+    {'r', 4, 3600000},
 };
 
 }  // namespace
@@ -503,8 +503,8 @@ void TScanThread::ShowMessage(const std::string& text) {
   LastMessageBoxed = output == MessageOutput::MessageBox;
   std::string fileName = FileNamePart(FileName());
   if (LastMessageBoxed) {
-    std::string caption =
-        options.MainCaption().substr(0, 7) + " Message  (" + ScriptName + ": " + fileName + ")";
+    std::string caption = options.MainCaption().substr(0, 7) + " Message  (" + ScriptName + ": " +
+                          fileName + ")";
     env_.host.ShowMessageBox(*this, caption, shown);
   } else if (output == MessageOutput::Hint) {
     env_.host.ShowTabHint(*this, ScriptName + ": " + fileName + "\r\n" + shown);

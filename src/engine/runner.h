@@ -58,8 +58,8 @@ struct RunnerEnvironment {
   // How get color reads a point: the color function's reading (x, y, a window handle or
   // 0, abs), which the inspect layer provides; it gives the colour number, "-1" when the
   // screen cannot be read and "-6" when the capture fails. Null: get color reads itself.
-  std::string (*readPointColour)(TScanThread& runner, platform::Point point, platform::Hwnd handle,
-                                 bool abs) = nullptr;
+  std::string (*readPointColour)(TScanThread& runner, platform::Point point,
+                                 platform::Hwnd handle, bool abs) = nullptr;
   // Runs every line through its text, without the prepared forms of the lines; the
   // tests compare the two paths with it.
   bool textPathOnly = false;
@@ -250,8 +250,7 @@ class TScanThread : public RunnerContext {
   // The script stops here, with its message. The stop comes first, so a stopped script
   // does not also log the message.
   void StopScript(MessageId id, const std::string& text);
-  // The script pauses on this line with its message; resuming goes on with the line
-  // after it.
+  // The script pauses with its message, until the user resumes it.
   void PauseScript(MessageId id, const std::string& text);
   // The message the runner failed, stopped or paused with last in this run; kNone
   // until one.
