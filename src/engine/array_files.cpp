@@ -116,9 +116,8 @@ struct FileWord {
 // file name. With dropAppend a rest that is just "append" is cut off the line and the
 // search goes on, so that the word may follow the file name.
 FileWord FindFileWord(TScanThread& runner, std::string& line, bool dropAppend) {
-  Evaluator& evaluator = runner.env().evaluator;
   for (int k = kLastFileWord; k >= 1; --k) {
-    std::string rest = evaluator.EvalWord(runner, line, -k);
+    std::string rest = WordOf(runner, line, -k);
     if (rest.empty()) continue;
     if (dropAppend && Lower1251(rest) == "append") {
       line.erase(static_cast<size_t>(RawWord(line, k).start - 1));
@@ -303,7 +302,7 @@ void LoadArray(TScanThread& runner) {
   const LoadWindow w{o[0], o[1], o[2], o[3], o[4], o[5]};
   const std::string key = ArrayKey(line);
   FindVar(runner, VarKind::Array, key);
-  runner.MessageText.clear();
+  std::string outcome;
   const std::string path = ResolvePath(runner, file.name);
   {
     std::unique_ptr<platform::NamedLock> turn = TakeFileTurn(runner, path);
@@ -311,12 +310,12 @@ void LoadArray(TScanThread& runner) {
     ReadOutcome read = ReadWindow(runner, FileSystemPath(path), key, w);
     if (read.opened) {
       WithCells(runner, key, [&](Cells& cells) { StoreRows(cells, key, w, read.rows); });
-      runner.MessageText = read.failure;
+      outcome = read.failure;
     } else {
-      runner.MessageText = "Cannot open file " + path;
+      outcome = "Cannot open file " + path;
     }
   }
-  LogEvent(runner, runner.MessageText);
+  LogEvent(runner, outcome);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -459,9 +458,8 @@ void WarnOfBrackets(TScanThread& runner, const std::string& line, const Word& ar
     const auto c = static_cast<unsigned char>(line[i]);
     if (c != '[' && c != ']' && IsWordChar(c)) return;
     if (c == '[') {
-      runner.MessageText =
-          "(" + std::to_string(runner.LineIndex.load()) + "): '[',']' must be '(',')' ";
-      runner.ShowMessage();
+      runner.ShowMessage("(" + std::to_string(runner.LineIndex.load()) +
+                         "): '[',']' must be '(',')' ");
       return;
     }
   }

@@ -24,86 +24,20 @@ namespace {
 constexpr int kNotFound = -1;
 constexpr size_t kMessageTextLimit = 255;
 
-// ---------------------------------------------------------------------------------------
-// The script as the block scans see it: word 0 of every line as written (comments not
-// removed, block comments not skipped), reduced to the words that open or close blocks.
-
-enum class Block : uint8_t {
-  Other,
-  If,  // if and if_not
-  Else,
-  EndIf,
-  While,  // while and while_not
-  EndWhile,
-  For,
-  EndFor,
-  Repeat,
-  EndRepeat,
-  Switch,
-  Case,
-  EndSwitch,
-};
-
-Block BlockOf(std::string_view word) {
-  static constexpr std::pair<std::string_view, Block> kWords[] = {
-      {"if", Block::If},
-      {"if_not", Block::If},
-      {"else", Block::Else},
-      {"end_if", Block::EndIf},
-      {"while", Block::While},
-      {"while_not", Block::While},
-      {"end_while", Block::EndWhile},
-      {"for", Block::For},
-      {"end_for", Block::EndFor},
-      {"repeat", Block::Repeat},
-      {"end_repeat", Block::EndRepeat},
-      {"switch", Block::Switch},
-      {"case", Block::Case},
-      {"end_switch", Block::EndSwitch},
-  };
-  for (const auto& [text, block] : kWords) {
-    if (text == word) return block;
-  }
-  return Block::Other;
-}
-
-struct Label {
-  int line;
-  std::string word;  // word 0 of the line, lower-cased, colon included
-};
-
-struct ScriptIndex {
-  // Held so that the address of the lines cannot be reused by another text while this
-  // index describes them.
-  std::shared_ptr<const std::vector<std::string>> lines;
-  std::vector<Block> blocks;
-  std::vector<Label> labels;
-};
-
-void BuildIndex(const std::vector<std::string>& lines, ScriptIndex& index) {
-  index.blocks.assign(lines.size(), Block::Other);
-  index.labels.clear();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string word = RawWord(lines[i], 0).text;
-    index.blocks[i] = BlockOf(word);
-    if (!word.empty() && word[0] == ':') index.labels.push_back({static_cast<int>(i), word});
-  }
-}
-
 // Every loop pass runs several block scans over the same text; splitting each line anew
 // at every scan would cost a word split per line per pass. The text is an immutable
 // snapshot swapped whole on every change, so an index built for one snapshot stays
 // right for as long as the runner executes that snapshot. Commands run on the runner's
-// own thread, so each thread keeps the index of the text it last ran.
+// own thread, whose frame keeps the index of the text it last ran.
 const ScriptIndex& IndexOf(TScanThread& runner) {
-  thread_local ScriptIndex cached;
+  ScriptIndex& cached = runner.Frame().blocks;
   const std::vector<std::string>& lines = runner.Lines();
   if (cached.lines.get() == &lines) return cached;
   std::shared_ptr<const std::vector<std::string>> latest = runner.LinesSnapshot();
   if (latest.get() != &lines) {
     // The text was replaced while this line runs: the lines this line belongs to are
     // indexed for this one command, as there is no snapshot to keep them by.
-    thread_local ScriptIndex once;
+    ScriptIndex& once = runner.Frame().blocksOfReplacedLines;
     BuildIndex(lines, once);
     return once;
   }
@@ -167,17 +101,15 @@ std::string LinePrefix(const TScanThread& runner) {
 }
 
 void Show(TScanThread& runner, const std::string& text) {
-  runner.MessageText = text.substr(0, kMessageTextLimit);
-  runner.ShowMessage();
+  runner.ShowMessage(text.substr(0, kMessageTextLimit));
 }
 
-void Report(TScanThread& runner, const std::string& text) {
-  Show(runner, text);
-  runner.StopIfBoxed();
+void Report(TScanThread& runner, MessageId message, const std::string& text) {
+  runner.FailLine(message, text.substr(0, kMessageTextLimit));
 }
 
 void Report(TScanThread& runner, MessageId message) {
-  Report(runner, CatalogText(message));
+  Report(runner, message, CatalogText(message));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -207,7 +139,7 @@ IfBlock ScanIf(const ScriptIndex& index, int from) {
 void IfCommand(TScanThread& runner, bool negated) {
   IfBlock block = ScanIf(IndexOf(runner), Current(runner) + 1);
   if (block.endIfLine == kNotFound) return Report(runner, MessageId::kNoEndIf);
-  bool holds = runner.env().evaluator.EvalCondition(runner, runner.ScannedLine) != negated;
+  bool holds = ConditionHolds(runner) != negated;
   if (holds) return;
   ContinueAfter(runner, block.elseLine != kNotFound ? block.elseLine : block.endIfLine);
 }
@@ -235,7 +167,7 @@ void Marker(TScanThread&) {}
 void WhileCommand(TScanThread& runner, bool negated) {
   int endWhile = ScanForward(IndexOf(runner), Current(runner) + 1, WhileDelta);
   if (endWhile == kNotFound) return Report(runner, MessageId::kNoEndWhile);
-  bool holds = runner.env().evaluator.EvalCondition(runner, runner.ScannedLine) != negated;
+  bool holds = ConditionHolds(runner) != negated;
   if (!holds) ContinueAfter(runner, endWhile);
 }
 
@@ -348,11 +280,11 @@ bool IsActiveRepeatLine(const TScanThread& runner) {
 void Repeat(TScanThread& runner) {
   if (IsActiveRepeatLine(runner)) return Report(runner, MessageId::kRepeatMisread);
   runner.ScannedLine = "repeat " + Arg(runner, -1);
-  CalcOutcome count =
-      runner.env().evaluator.Calculate(runner, RawWord(runner.ScannedLine, -1).text);
+  CalcOutcome count = CalcOf(runner, RawWord(runner.ScannedLine, -1).text);
   if (count.code != 0) {
-    return Report(runner, LinePrefix(runner) + "): " + count.errorText +
-                              " (pos:" + std::to_string(count.position) + ")");
+    return Report(runner, count.error,
+                  LinePrefix(runner) + "): " + count.ErrorText() +
+                      " (pos:" + std::to_string(count.position) + ")");
   }
   RepeatFrame frame;
   frame.repeatLine = Current(runner);
@@ -457,8 +389,9 @@ int FindLabel(TScanThread& runner) {
 }
 
 void ReportMissingLabel(TScanThread& runner) {
-  Report(runner, CatalogText(MessageId::kLabelPrefix) + Arg(runner, 1) +
-                     CatalogText(MessageId::kLabelNotFound));
+  Report(runner, MessageId::kLabelNotFound,
+         CatalogText(MessageId::kLabelPrefix) + Arg(runner, 1) +
+             CatalogText(MessageId::kLabelNotFound));
 }
 
 // Frames for the loops a jump enters (+1) or leaves (-1): a negative count drops frames
@@ -548,7 +481,8 @@ std::string MissingEndSwitchText() {
 
 void Switch(TScanThread& runner) {
   SwitchBlock block = ScanSwitch(IndexOf(runner), Current(runner) + 1);
-  if (block.endSwitchLine == kNotFound) return Report(runner, MissingEndSwitchText());
+  if (block.endSwitchLine == kNotFound)
+    return Report(runner, MessageId::kNoBlockEnd, MissingEndSwitchText());
   std::string value = Arg(runner, -1);
   const std::vector<std::string>& lines = runner.Lines();
   std::string lastValue;
@@ -589,7 +523,9 @@ void Wait(TScanThread& runner) {
   if (SteppingInEditor(runner)) return;
   std::string delay = Arg(runner, -1);
   if (!IsWholeNumber(delay)) {
-    if (auto computed = runner.env().evaluator.CalcExpression(runner, delay)) delay = *computed;
+    if (CalcOutcome computed = CalcOf(runner, delay); computed.code == 0) {
+      delay = std::move(computed.result);
+    }
   }
   runner.DelayRoutine(delay);
 }

@@ -7,17 +7,21 @@
 #include <optional>
 #include <string>
 
+#include "engine/message_ids.h"
+
 namespace kestrix {
 
 class TScanThread;
 
-// An integer expression's whole outcome: the result, or the error with its text and the
-// position where checking stopped.
+// An integer expression's whole outcome: the result, or the error with its message and
+// the position where checking stopped.
 struct CalcOutcome {
   std::string result;
   int code = 0;  // 0 when the text computed
   int position = 0;
-  std::string errorText;
+  MessageId error = MessageId::kNone;
+
+  std::string ErrorText() const { return error == MessageId::kNone ? "" : CatalogText(error); }
 };
 
 class Evaluator {

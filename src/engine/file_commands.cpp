@@ -35,10 +35,6 @@ std::string QuotedPart(const std::string& text, size_t from, size_t* after = nul
   return text.substr(open + 1, close - open - 1);
 }
 
-std::string Calc(TScanThread& runner, const std::string& text, int n) {
-  return ParamOf(runner, text, n);
-}
-
 struct Arguments {
   std::string source;
   std::string second;
@@ -47,7 +43,7 @@ struct Arguments {
 // The source: the quoted part at the start, else word 1 evaluated.
 std::string Source(TScanThread& runner, const std::string& content, size_t* sourceEnd) {
   if (content.front() == '"') return QuotedPart(content, 0, sourceEnd);
-  return Calc(runner, content, 1);
+  return ParamOf(runner, content, 1);
 }
 
 // filerename and filecopy: a content ending in a double quote takes the destination from
@@ -59,7 +55,7 @@ Arguments SourceAndDestination(TScanThread& runner, const std::string& content) 
   if (content.back() == '"') {
     a.second = QuotedPart(content, content.front() == '"' ? sourceEnd : 0);
   } else {
-    a.second = Calc(runner, content, -2);
+    a.second = ParamOf(runner, content, -2);
   }
   return a;
 }
@@ -68,14 +64,14 @@ Arguments SourceAndChanges(TScanThread& runner, const std::string& content) {
   size_t sourceEnd = 0;
   Arguments a;
   a.source = Source(runner, content, &sourceEnd);
-  a.second = Lower1251(Calc(runner, content, -2));
+  a.second = Lower1251(ParamOf(runner, content, -2));
   return a;
 }
 
 // Variables inside a quoted path are replaced as well.
 std::string SinglePath(TScanThread& runner, const std::string& content) {
   std::string path = QuotedPart(content, 0);
-  return Calc(runner, path.empty() ? content : path, -1);
+  return ParamOf(runner, path.empty() ? content : path, -1);
 }
 
 bool FolderOfExists(const fs::path& path) {

@@ -38,7 +38,8 @@ std::string UnknownFormText() {
 }
 
 void ReportBadTarget(TScanThread& runner) {
-  runner.ReportAndStopIfBoxed("(" + LineNumber(runner) + CatalogText(MessageId::kUnknownVariable));
+  runner.FailLine(MessageId::kUnknownVariable,
+                  "(" + LineNumber(runner) + CatalogText(MessageId::kUnknownVariable));
 }
 
 std::string Word(const std::string& line, int n) {
@@ -48,11 +49,6 @@ std::string Word(const std::string& line, int n) {
 // The text from word n of the line to its end, substituted as a parameter would be.
 std::string EvaluatedRest(TScanThread& runner, int n) {
   return ParamOf(runner, RawWord(runner.ScannedLine, -n).text, -1);
-}
-
-// Word n of a text, substituted as an ordinary parameter.
-std::string EvaluatedWord(TScanThread& runner, const std::string& text, int n) {
-  return ParamOf(runner, text, n);
 }
 
 // Brackets and punctuation separate the words that get number and get word look at.
@@ -185,7 +181,7 @@ void GetNumber(TScanThread& runner) {
   std::string result = "-1";
   int i = 1;
   for (;; ++i) {
-    std::string w = EvaluatedWord(runner, text, i);
+    std::string w = ParamOf(runner, text, i);
     if (w.empty()) break;
     w = AsHexCandidate(std::move(w));
     if (ParseInt64(w)) {
@@ -205,8 +201,8 @@ void GetWord(TScanThread& runner) {
   std::string text = BlankPunctuation(EvaluatedRest(runner, 3));
   int32_t n = StrToIntStrict(Word("word " + text, 1));
   std::string result;
-  if (n > 0) result = EvaluatedWord(runner, text, n + 1);
-  if (n < 0) result = EvaluatedWord(runner, text, -(std::abs(n) + 2));
+  if (n > 0) result = ParamOf(runner, text, n + 1);
+  if (n < 0) result = ParamOf(runner, text, -(std::abs(n) + 2));
   Store(runner, {VarKind::String, targetWord.substr(1)}, result);
 }
 
@@ -346,7 +342,7 @@ int StoreWindowPos(TScanThread& runner, platform::Hwnd handle) {
 }
 
 void GetWindowPos(TScanThread& runner) {
-  std::string handleText = EvaluatedWord(runner, Word(runner.ScannedLine, 2), 1);
+  std::string handleText = ParamOf(runner, Word(runner.ScannedLine, 2), 1);
   std::optional<int64_t> handle = ParseInt64(handleText);
   int code = 4;
   if (handle) {
@@ -357,7 +353,7 @@ void GetWindowPos(TScanThread& runner) {
 }
 
 void GetEasyUo(TScanThread& runner, const std::string& lowerForm) {
-  std::string name = EvaluatedWord(runner, lowerForm.substr(kEasyUoPrefix, kEasyUoNameLimit), 1);
+  std::string name = ParamOf(runner, lowerForm.substr(kEasyUoPrefix, kEasyUoNameLimit), 1);
   std::string value =
       runner.env()
           .desktop.RegistryRead(platform::RegistryRoot::CurrentUser, kEasyUoKey, name)
@@ -377,7 +373,7 @@ void GetCommand(TScanThread& runner) {
   if (form == "scripts") return GetScripts(runner);
   if (form == "windowpos") return GetWindowPos(runner);
   if (form.starts_with("easyuo*")) return GetEasyUo(runner, form);
-  runner.ReportAndStopIfBoxed("(" + LineNumber(runner) + UnknownFormText());
+  runner.FailLine(MessageId::kUnknownOperation, "(" + LineNumber(runner) + UnknownFormText());
 }
 
 // ---- eval -----------------------------------------------------------------------------
@@ -418,22 +414,6 @@ class EvalDepthScope {
   TScanThread& runner_;
 };
 
-// The runner's own dispatch, without the line delay and command logging that the eval
-// line has had already.
-void DispatchAgain(TScanThread& runner) {
-  int index = CommandIndex(runner.CommandWord);
-  if (RunsAsUnknown(index)) {
-    if (runner.CommandWord[0] != ':' && runner.env().options.stopOnUnknownCommand) {
-      runner.Paused = true;
-      runner.env().host.PressPause(runner);
-      runner.MessageText = CatalogText(MessageId::kUnknownCommand) + runner.CommandWord;
-      runner.ShowMessage();
-    }
-    return;
-  }
-  if (CommandHandler handler = runner.env().commands[static_cast<size_t>(index)]) handler(runner);
-}
-
 void EvalCommand(TScanThread& runner) {
   EvalDepthScope depth(runner);
   std::string content = FirstGroup(runner.ScannedLine);
@@ -443,7 +423,9 @@ void EvalCommand(TScanThread& runner) {
   // An empty line is no command: nothing runs.
   if (runner.CommandWord.empty()) return;
   runner.ScannedLine = std::move(line);
-  DispatchAgain(runner);
+  // The runner's own dispatch, without the line delay and command logging that the eval
+  // line has had already.
+  runner.RunCommand(CommandIndex(runner.CommandWord));
 }
 
 // ---- test -----------------------------------------------------------------------------

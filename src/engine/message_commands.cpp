@@ -37,21 +37,19 @@ void Msg(TScanThread& runner) {
   Word command = RawWord(line, 0);
   size_t textStart = static_cast<size_t>(command.start - 1) + command.text.size() + 1;
   std::string text = textStart < line.size() ? line.substr(textStart) : std::string();
-  runner.MessageText = runner.env().evaluator.EvalText(runner, text).substr(0, kMessageTextLimit);
-  runner.ShowMessage();
+  runner.ShowMessage(TextOf(runner, text).substr(0, kMessageTextLimit));
 }
 
 // hint text, or hint (size colour [left top [width height]] (text)); the runner does not
 // wait for the hint.
 void Hint(TScanThread& runner) {
-  Evaluator& evaluator = runner.env().evaluator;
   const std::string& line = runner.ScannedLine;
   HintRequest request;
   if (auto parts = SplitHintParameters(RawWord(line, -1).text)) {
-    request.text = evaluator.EvalWord(runner, "hint " + parts->text, -1);
-    ReadHintSettings(evaluator.EvalWord(runner, "hint " + parts->settings, -1), request);
+    request.text = WordOf(runner, "hint " + parts->text, -1);
+    ReadHintSettings(WordOf(runner, "hint " + parts->settings, -1), request);
   } else {
-    request.text = evaluator.EvalWord(runner, line, -1);
+    request.text = Arg(runner, -1);
   }
   request.text = LineBreaksToCrLf(request.text, true);
   runner.env().host.ShowHint(runner, request);
@@ -85,14 +83,6 @@ void FollowLoggingBox(TScanThread& runner, bool on) {
   if (runner.ShownInEditor) runner.env().host.ShowLoggingCommands(runner, on);
 }
 
-std::string RestAfterWord2(TScanThread& runner) {
-  return Arg(runner, -3);
-}
-
-int32_t WholeWordOr(TScanThread& runner, int n, int32_t fallback) {
-  return IntArgOr(runner, n, fallback);
-}
-
 void LoggingOff(TScanThread& runner) {
   runner.LogScriptEvents = false;
   runner.LogCommands = false;
@@ -122,19 +112,19 @@ void LoggingClose(TScanThread& r) {
 }
 
 void LoggingSave(TScanThread& r) {
-  r.env().host.SaveLogPage(r, LogPage::Common, RestAfterWord2(r));
+  r.env().host.SaveLogPage(r, LogPage::Common, Arg(r, -3));
 }
 
 void LoggingSaveCurrent(TScanThread& r) {
-  r.env().host.SaveLogPage(r, LogPage::Script, RestAfterWord2(r));
+  r.env().host.SaveLogPage(r, LogPage::Script, Arg(r, -3));
 }
 
 void LoggingOpen(TScanThread& runner) {
   LogBounds bounds;
-  bounds.left = WholeWordOr(runner, 3, -1);
-  bounds.top = WholeWordOr(runner, 4, -1);
-  bounds.width = WholeWordOr(runner, 5, -1);
-  bounds.height = WholeWordOr(runner, 6, -1);
+  bounds.left = IntArgOr(runner, 3, -1);
+  bounds.top = IntArgOr(runner, 4, -1);
+  bounds.width = IntArgOr(runner, 5, -1);
+  bounds.height = IntArgOr(runner, 6, -1);
   runner.env().host.OpenLogWindow(runner, bounds);
 }
 
@@ -155,7 +145,7 @@ constexpr std::array<ModeWord, 6> kModeWords = {{
 // Each word counts when the text contains it anywhere; flags combine, so "notime
 // compact" is 15 and not a sum.
 void LoggingMode(TScanThread& runner) {
-  const std::string words = Lower1251(RestAfterWord2(runner));
+  const std::string words = Lower1251(Arg(runner, -3));
   uint16_t mode = 0;
   for (const ModeWord& m : kModeWords) {
     if (words.find(m.word) != std::string::npos) mode |= m.flags;
@@ -165,7 +155,7 @@ void LoggingMode(TScanThread& runner) {
 }
 
 void LoggingLevel(TScanThread& runner) {
-  runner.LogEnabled = WholeWordOr(runner, 3, 1);
+  runner.LogEnabled = IntArgOr(runner, 3, 1);
 }
 
 struct LoggingChoice {
@@ -258,8 +248,7 @@ std::string CommandLogText(TScanThread& runner, const std::string& line) {
 }
 
 void LogCommandLine(TScanThread& runner) {
-  runner.MessageText = CommandLogText(runner, runner.ScannedLine.substr(0, kMessageTextLimit));
-  runner.WriteLog("", runner.MessageText);
+  runner.WriteLog("", CommandLogText(runner, runner.ScannedLine.substr(0, kMessageTextLimit)));
 }
 
 void SetLogging(TScanThread& runner) {

@@ -8,6 +8,7 @@
 namespace kestrix {
 
 enum class MessageId : int {
+  kNone = 0,                     // no message: the runner has not failed in this run
   kUnknownOperation = 337,       // "): cannot determine the operation"
   kBadLineDelay = 425,           // the delay between lines is unreadable
   kNoEndWhile = 440,             // a while without its end_while
@@ -35,8 +36,19 @@ enum class MessageId : int {
   kClientDead = 477,             // the client cannot be waited for
   kUnknownCommand = 478,         // "Unrecognized command: "
   kScriptError = 479,            // "): Error, check the script!"
+  kStopFailed = 480,             // stop_script could not reach its targets
+  kPlaybackCancelled = 483,      // a macro's playback was interrupted
+  kNoScreenshotPath = 484,       // a screenshot without a path or file name
+  kScreenNotCopied = 485,        // the screen could not be captured
+  kScreenCopyNotSaved = 486,     // the capture could not be saved
+  kScreenshotFailed = 487,       // another failure of a screenshot
   kProcedure = 489,              // "Procedure"
   kNoBlockEnd = 498,             // "Can't find '', check the script"
+  kBadSymbol = 500,              // a character no expression has
+  kNoOpeningParenthesis = 501,   // a ")" without its "(" in an expression
+  kNoClosingParenthesis = 502,   // a "(" without its ")"
+  kMissingValue = 503,           // an operation without its value
+  kMissingOperation = 504,       // two values without an operation between them
 };
 
 inline std::string CatalogText(MessageId id) {

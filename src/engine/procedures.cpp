@@ -40,10 +40,8 @@ FoundProcedure FindProcedure(TScanThread& caller, const std::vector<std::string>
       procedure.lines.push_back(lines[j]);
       if (WordIs(lines[j], 0, "end_proc")) procedure.complete = true;
       if (WordIs(lines[j], 0, "proc")) {
-        caller.StopRequested = true;
-        caller.MessageText =
-            CatalogText(MessageId::kEndOfProcedure) + name + CatalogText(nestedMessage);
-        caller.ShowMessage();
+        caller.StopScript(nestedMessage, CatalogText(MessageId::kEndOfProcedure) + name +
+                                             CatalogText(nestedMessage));
       }
     }
   }
@@ -59,15 +57,14 @@ int CallDepth(const TScanThread& runner) {
 // Array elements of the call line become their values, quoted, so that a value with
 // blanks stays one argument.
 std::string QuoteArrayArguments(TScanThread& caller, std::string line) {
-  Evaluator& evaluator = caller.env().evaluator;
   for (size_t pos = line.find('%'); pos != std::string::npos; pos = line.find('%', pos + 1)) {
     size_t open = line.find('[', pos);
     if (open == std::string::npos) continue;
     size_t close = line.find(']', open);
     if (close == std::string::npos) break;
-    std::string index = evaluator.EvalWord(caller, "calc " + line.substr(open + 1, close - open - 1), -1);
+    std::string index = ParamOf(caller, line.substr(open + 1, close - open - 1), -1);
     std::string element = line.substr(pos, open - pos) + "[" + index + "]";
-    std::string value = "\"" + evaluator.EvalWord(caller, "calc " + element, -1) + "\"";
+    std::string value = "\"" + ParamOf(caller, element, -1) + "\"";
     line.replace(pos, close + 1 - pos, value);
     pos += value.size() - 1;
   }
@@ -107,12 +104,14 @@ bool LoadProcedure(TScanThread& caller, TScanThread& procedure, const std::strin
     }
   }
   if (!found.found || !found.complete) {
-    caller.StopRequested = true;
-    caller.MessageText = found.found ? CatalogText(MessageId::kEndOfProcedure) + name +
-                                           CatalogText(MessageId::kNotFound)
-                                     : CatalogText(MessageId::kProcedure) + " '" + name +
-                                           CatalogText(MessageId::kLabelNotFound);
-    caller.ShowMessage();
+    if (found.found) {
+      caller.StopScript(MessageId::kNotFound, CatalogText(MessageId::kEndOfProcedure) + name +
+                                                  CatalogText(MessageId::kNotFound));
+    } else {
+      caller.StopScript(MessageId::kLabelNotFound, CatalogText(MessageId::kProcedure) + " '" +
+                                                       name +
+                                                       CatalogText(MessageId::kLabelNotFound));
+    }
     return false;
   }
   procedure.ProcHeader = (*source->LinesSnapshot())[static_cast<size_t>(found.procLine)];
@@ -162,7 +161,6 @@ void EndProcedure(TScanThread& procedure) {
 }
 
 void Call(TScanThread& caller) {
-  Evaluator& evaluator = caller.env().evaluator;
   std::string name = Lower1251(Arg(caller, 1));
   if (CallDepth(caller) >= kMaxCallDepth) {
     throw ScriptError(kRangeError, "calls nest deeper than " + std::to_string(kMaxCallDepth) +
@@ -172,7 +170,7 @@ void Call(TScanThread& caller) {
   caller.ChildRunner = procedure.get();
   std::string line = QuoteArrayArguments(caller, caller.ScannedLine);
   for (int n = 2;; ++n) {
-    std::string argument = evaluator.EvalWord(caller, line, n);
+    std::string argument = WordOf(caller, line, n);
     if (argument.empty()) break;
     procedure->ProcParams.push_back(std::move(argument));
   }
@@ -196,11 +194,9 @@ void Proc(TScanThread& runner) {
       return;
     }
   }
-  runner.StopRequested = true;
-  runner.Running = false;
-  runner.MessageText = CatalogText(MessageId::kEndOfProcedure) +
-                       RawWord(runner.ScannedLine, 1).text + CatalogText(MessageId::kNotFound);
-  runner.ShowMessage();
+  runner.StopScript(MessageId::kNotFound, CatalogText(MessageId::kEndOfProcedure) +
+                                              RawWord(runner.ScannedLine, 1).text +
+                                              CatalogText(MessageId::kNotFound));
 }
 
 // The procedure's string variable "result" becomes the caller's string variable named
@@ -251,10 +247,8 @@ void BindProcedureParameters(TScanThread& procedure) {
                         : word[0] == '#'                     ? "0"
                                                              : "";
     if (!BindParameter(procedure, word, value)) {
-      procedure.StopRequested = true;
-      procedure.Running = false;
-      procedure.MessageText = "(" + std::to_string(n) + CatalogText(MessageId::kUnknownVariable);
-      procedure.ShowMessage();
+      procedure.StopScript(MessageId::kUnknownVariable,
+                           "(" + std::to_string(n) + CatalogText(MessageId::kUnknownVariable));
       return;
     }
   }

@@ -165,10 +165,7 @@ void Injection(TScanThread& runner) {
     desktop.SendMessage(window, kAssistantMessage, 1, atom);
     return;
   }
-  runner.Paused = true;
-  if (runner.ShownInEditor) runner.env().host.PressPause(runner);
-  runner.MessageText = CatalogText(MessageId::kAssistantMissing);
-  runner.ShowMessage();
+  runner.PauseScript(MessageId::kAssistantMissing, CatalogText(MessageId::kAssistantMissing));
 }
 
 void Exit(TScanThread& runner) {

@@ -212,6 +212,7 @@ void TScanThread::Initialise() {
   PostMethod = static_cast<uint8_t>(options.postMethod.load());
   LogScriptEvents = false;
   LogEnabled = 1;
+  lastFailure_ = MessageId::kNone;
   LogCommands = ShownInEditor ? options.loggingCommands.load() : false;
   SavedCursorPos = {};
   ClickOffsetX = 0;
@@ -369,21 +370,17 @@ bool TScanThread::ClientCheckFails() {
   if (!env_.options.pauseOnClientClose) return false;
   uint32_t result = env_.desktop.WaitForInputIdle(LineWorkProcess, 0);
   if (result == platform::kWaitIdle) return false;
-  Paused = true;
-  MessageText = CatalogText(result == platform::kWaitTimeout ? MessageId::kClientNearlyDead
-                                                             : MessageId::kClientDead);
-  if (ShownInEditor) env_.host.PressPause(*this);
-  ShowMessage();
+  const MessageId id =
+      result == platform::kWaitTimeout ? MessageId::kClientNearlyDead : MessageId::kClientDead;
+  PauseScript(id, CatalogText(id));
   return true;
 }
 
 void TScanThread::RunCommand(int index) {
   if (RunsAsUnknown(index)) {
     if (CommandWord[0] != ':' && env_.options.stopOnUnknownCommand) {
-      Paused = true;
-      env_.host.PressPause(*this);
-      MessageText = CatalogText(MessageId::kUnknownCommand) + CommandWord;
-      ShowMessage();
+      PauseScript(MessageId::kUnknownCommand,
+                  CatalogText(MessageId::kUnknownCommand) + CommandWord);
     }
     return;
   }
@@ -401,23 +398,22 @@ void TScanThread::ShowTimerRow() {
 }
 
 void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
-  MessageText = failureText;
+  std::string failure = failureText;
   if (!knownKind) {
-    MessageText = MessageCatalog::LanguageBase() == kLanguageBuiltIn
-                      ? Utf8ToCp1251("Абсолютно неизвестная ошибка.")
-                      : std::string("Unknown");
-    env_.host.ShowTabHint(*this, MessageText);
+    failure = MessageCatalog::LanguageBase() == kLanguageBuiltIn
+                  ? Utf8ToCp1251("Абсолютно неизвестная ошибка.")
+                  : std::string("Unknown");
+    env_.host.ShowTabHint(*this, failure);
     PollingWait(kTabHintMs);
-    WriteLog(CommandWord, MessageText, true);
+    WriteLog(CommandWord, failure, true);
   }
-  StopRequested = true;
-  Running = false;
+  MarkStopped();
   Paused = false;
   endedWithError_ = true;
   Reset();
-  MessageText = "(" + std::to_string(LineIndex.load()) + CatalogText(MessageId::kScriptError) +
-                MessageText + "\r\n" + ScannedLine;
-  ShowMessage();
+  ShowFailure(MessageId::kScriptError, "(" + std::to_string(LineIndex.load()) +
+                                           CatalogText(MessageId::kScriptError) + failure + "\r\n" +
+                                           ScannedLine);
 }
 
 void TScanThread::Reset() {
@@ -455,9 +451,7 @@ void TScanThread::DelayRoutine(const std::string& text) {
   const int64_t start = static_cast<int64_t>(clock.NowMs());
   std::optional<int64_t> delay = ParseDelayMs(text);
   if (!delay) {
-    StopRequested = true;
-    MessageText = CatalogText(MessageId::kBadLineDelay);
-    ShowMessage();
+    StopScript(MessageId::kBadLineDelay, CatalogText(MessageId::kBadLineDelay));
     return;
   }
   const bool countdown = *delay > kCountdownThreshold && ShowRemainingWait && ShownInEditor;
@@ -496,39 +490,42 @@ void TScanThread::Countdown(int64_t remainingMs) {
   env_.host.ShowWaitPanel(*this);
 }
 
-void TScanThread::ShowMessage() {
+void TScanThread::ShowMessage(const std::string& text) {
   if (LineWorkWindow != 0) {
     env_.desktop.SetForegroundWindow(LineWorkWindow);
     env_.desktop.clock().SleepMs(1);
     env_.host.BringApplicationToFront();
   }
-  MessageText = ExpandLineBreaks(MessageText);
+  const std::string shown = ExpandLineBreaks(text);
   const RunnerOptions& options = env_.options;
-  if (options.toLog) WriteLog(CommandWord, MessageText);
+  if (options.toLog) WriteLog(CommandWord, shown);
   MessageOutput output = options.output;
   LastMessageBoxed = output == MessageOutput::MessageBox;
   std::string fileName = FileNamePart(FileName());
   if (LastMessageBoxed) {
     std::string caption = options.MainCaption().substr(0, 7) + " Message  (" + ScriptName + ": " +
                           fileName + ")";
-    env_.host.ShowMessageBox(*this, caption, MessageText);
+    env_.host.ShowMessageBox(*this, caption, shown);
   } else if (output == MessageOutput::Hint) {
-    MessageText = ScriptName + ": " + fileName + "\r\n" + MessageText;
-    env_.host.ShowTabHint(*this, MessageText);
+    env_.host.ShowTabHint(*this, ScriptName + ": " + fileName + "\r\n" + shown);
     PollingWait(kTabHintMs);
   }
 }
 
-void TScanThread::StopIfBoxed() {
-  if (!LastMessageBoxed) return;
-  StopRequested = true;
-  Running = false;
+void TScanThread::FailLine(MessageId id, const std::string& text) {
+  ShowFailure(id, text);
+  if (LastMessageBoxed) MarkStopped();
 }
 
-void TScanThread::ReportAndStopIfBoxed(const std::string& text) {
-  MessageText = text;
-  ShowMessage();
-  StopIfBoxed();
+void TScanThread::StopScript(MessageId id, const std::string& text) {
+  MarkStopped();
+  ShowFailure(id, text);
+}
+
+void TScanThread::PauseScript(MessageId id, const std::string& text) {
+  Paused = true;
+  env_.host.PressPause(*this);
+  ShowFailure(id, text);
 }
 
 void TScanThread::WriteLog(const std::string& commandWord, const std::string& text, bool force) {

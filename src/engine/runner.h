@@ -15,7 +15,9 @@
 
 #include "engine/held_keys.h"
 #include "engine/line_plan.h"
+#include "engine/message_ids.h"
 #include "engine/runner_wait.h"
+#include "engine/script_index.h"
 #include "engine/suspension.h"
 #include "engine/variables.h"
 #include "platform/desktop.h"
@@ -93,6 +95,15 @@ class LockedString {
   std::atomic<uint64_t> version_{1};
 };
 
+// What only the runner's own thread uses from line to line: the block index of the lines
+// it runs, for its commands' block scans.
+struct RunnerFrame {
+  ScriptIndex blocks;
+  // The lines of a command whose lines were replaced while it ran, indexed for that one
+  // command.
+  ScriptIndex blocksOfReplacedLines;
+};
+
 // The fields a runner holds besides its thread. Fields that other threads write
 // (flags, LineIndex, the work window) are atomic; the script's lines and the work
 // process are swapped whole under a lock.
@@ -117,6 +128,8 @@ struct RunnerContext {
   std::atomic<platform::Hwnd> WorkWindow{0};
   std::atomic<uint32_t> WorkProcessId{0};
 
+  // What the wait panel shows (the time left of a long wait), and the value of a prompt
+  // while its dialog is open; a message's text goes to ShowMessage instead.
   std::string MessageText;
   // The target of the set line being executed; a prompt takes its mode from the sign.
   std::string PromptTarget;
@@ -223,20 +236,34 @@ class TScanThread : public RunnerContext {
   void ClearEndedWithError() { endedWithError_ = false; }
 
   RunnerEnvironment& env() { return env_; }
+  // Only on the runner's own thread.
+  RunnerFrame& Frame() { return frame_; }
 
   // Services for the commands.
   void DelayRoutine(const std::string& text);
-  void ShowMessage();
-  // After a message: when it went to a message box, the script stops as by Stop.
-  void StopIfBoxed();
-  // MessageText := text, ShowMessage, stop if boxed.
-  void ReportAndStopIfBoxed(const std::string& text);
+  // Shows text where the options send messages: a message box, a hint of the script
+  // tabs, the log (also, when the options say so).
+  void ShowMessage(const std::string& text);
+  // The line cannot be carried out: its message is shown, and when it went to a message
+  // box the script stops there (the user has read it); otherwise the script goes on.
+  void FailLine(MessageId id, const std::string& text);
+  // The script stops here, with its message. The stop comes first, so a stopped script
+  // does not also log the message.
+  void StopScript(MessageId id, const std::string& text);
+  // The script pauses with its message, until the user resumes it.
+  void PauseScript(MessageId id, const std::string& text);
+  // The message the runner failed, stopped or paused with last in this run; kNone
+  // until one.
+  MessageId LastFailure() const { return lastFailure_.load(); }
   // Runs text as the current line's text, from the empty-line test on (a case line runs
   // what follows its colon this way).
   void RunAsLine(std::string text) {
     ScannedLine = std::move(text);
     RunScannedLine();
   }
+  // Runs the command at commandIndex of the command table for CommandWord; an unknown
+  // command pauses the script when the options say so.
+  void RunCommand(int commandIndex);
   // Writes a log line unless StopRequested is set (force: write it anyway).
   void WriteLog(const std::string& commandWord, const std::string& text, bool force = false);
   // Sleeps until ms have passed or a stop is requested.
@@ -256,7 +283,6 @@ class TScanThread : public RunnerContext {
   Step RunScannedLine();
   Step RunPlannedLine(const LinePlan& plan);
   std::optional<Step> AfterCommandWord(bool stepping);
-  void RunCommand(int commandIndex);
   // Takes the line delay's text into lineDelay_ when it has changed.
   bool LineDelayIsZero() {
     if (LineDelay.CopyIfChanged(lineDelay_, lineDelaySeen_)) {
@@ -268,6 +294,15 @@ class TScanThread : public RunnerContext {
   // The timer row of the variables grid, for a runner shown with the timer option on.
   void ShowTimerRow();
   void ErrorStop(const std::string& failureText, bool knownKind);
+  // The flags of a stop, set by the runner itself.
+  void MarkStopped() {
+    StopRequested = true;
+    Running = false;
+  }
+  void ShowFailure(MessageId id, const std::string& text) {
+    lastFailure_ = id;
+    ShowMessage(text);
+  }
   void Countdown(int64_t remainingMs);
 
   RunnerEnvironment& env_;
@@ -277,6 +312,7 @@ class TScanThread : public RunnerContext {
   std::atomic<bool> everStarted_{false};
   std::atomic<std::thread::id> threadId_{};
   std::atomic<bool> endedWithError_{false};
+  std::atomic<MessageId> lastFailure_{MessageId::kNone};
   bool refreshOnEnd_ = true;
   std::once_flag started_;
 
@@ -291,6 +327,7 @@ class TScanThread : public RunnerContext {
   std::atomic<uint64_t> workProcessVersion_{0};
   uint64_t workProcessSeen_ = 0;
   LockedString fileName_;
+  RunnerFrame frame_;
   // The runner thread's prepared lines and its copy of the line delay.
   LinePlans plans_;
   std::string lineDelay_;

@@ -16,6 +16,7 @@
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 #include "engine/runner_table.h"
 #include "engine/stores.h"
@@ -159,7 +160,7 @@ void StopScript(TScanThread& caller) {
   } catch (const ScriptError&) {
     throw;
   } catch (const std::exception&) {
-    caller.env().host.ShowTabHint(caller, MessageCatalog::Text(480));
+    caller.env().host.ShowTabHint(caller, CatalogText(MessageId::kStopFailed));
   }
 }
 

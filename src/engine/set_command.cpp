@@ -102,7 +102,8 @@ std::string Line(const TScanThread& runner) {
 }
 
 void ReportUnknownTarget(TScanThread& runner) {
-  runner.ReportAndStopIfBoxed("(" + Line(runner) + CatalogText(MessageId::kUnknownVariable));
+  runner.FailLine(MessageId::kUnknownVariable,
+                  "(" + Line(runner) + CatalogText(MessageId::kUnknownVariable));
 }
 
 std::string ValueText(TScanThread& runner) {
@@ -134,11 +135,11 @@ void SetNumber(TScanThread& runner, const Target& target) {
   TScanThread* store = StoreOf(runner, name);
   size_t index = store ? FindVar(*store, VarKind::Number, name.name) : 0;
   std::string text = ValueText(runner);
-  CalcOutcome outcome = runner.env().evaluator.Calculate(runner, text);
+  CalcOutcome outcome = CalcOf(runner, text);
   if (runner.StopRequested) return;  // a prompt that was stopped
   if (outcome.code != 0) {
-    runner.ReportAndStopIfBoxed("(" + Line(runner) + "): " + outcome.errorText +
-                                " (pos:" + std::to_string(outcome.position) + " '" + text + "')");
+    runner.FailLine(outcome.error, "(" + Line(runner) + "): " + outcome.ErrorText() + " (pos:" +
+                                       std::to_string(outcome.position) + " '" + text + "')");
     return;
   }
   if (store) StoreVar(*store, VarKind::Number, index, 0, 0, outcome.result);
@@ -248,15 +249,14 @@ bool SetArrayElement(TScanThread& runner, const Target& target, const RefName& n
   if (open >= line.size() || line[open] != '[') return false;
   size_t close = line.find(']', open);
   if (close == std::string::npos) return false;
-  Evaluator& evaluator = runner.env().evaluator;
   const std::string indexText = line.substr(0, close);
-  std::optional<int32_t> row = ParseInt32(evaluator.EvalWord(runner, indexText, 2));
+  std::optional<int32_t> row = ParseInt32(WordOf(runner, indexText, 2));
   if (!row) return false;
-  int32_t col = ParseInt32(evaluator.EvalWord(runner, indexText, 3)).value_or(1);
+  int32_t col = ParseInt32(WordOf(runner, indexText, 3)).value_or(1);
   size_t valueStart = close + 1;
   if (valueStart < line.size() && IsBlank(line[valueStart])) ++valueStart;
-  std::string value = evaluator.EvalText(runner, line.substr(std::min(valueStart, line.size())));
-  CalcOutcome computed = evaluator.Calculate(runner, value);
+  std::string value = TextOf(runner, line.substr(std::min(valueStart, line.size())));
+  CalcOutcome computed = CalcOf(runner, value);
   if (computed.code == 0) value = std::move(computed.result);
   if (runner.StopRequested) return true;
   if (TScanThread* store = StoreOf(runner, name)) {
@@ -325,8 +325,7 @@ void CopyArray(TScanThread& runner, const RefName& name, const Word& source) {
   if (close == std::string::npos) {
     cells = ReadWholeArray(sourceStore, from.name);
   } else {
-    std::string index =
-        runner.env().evaluator.EvalText(runner, line.substr(open + 1, close - open - 1));
+    std::string index = TextOf(runner, line.substr(open + 1, close - open - 1));
     cells = ReadRowAsColumn(sourceStore, from.name, ParseInt32(index).value_or(0));
   }
   if (runner.StopRequested) return;
@@ -495,8 +494,7 @@ void SetSize(const ReservedCall& c) {
   size_t open = line.find('(', c.target.end);
   size_t close = open == std::string::npos ? open : line.find(')', open);
   if (close == std::string::npos) return LogSizeProblem(c.runner, "sintax error");
-  std::string group =
-      c.runner.env().evaluator.EvalText(c.runner, line.substr(open + 1, close - open - 1));
+  std::string group = TextOf(c.runner, line.substr(open + 1, close - open - 1));
   std::string array = RawWord(group, 0).text;
   if (array.size() < 2 || array[0] != '%') {
     return LogSizeProblem(c.runner, "array name not recognized");
@@ -640,8 +638,7 @@ const BuiltinTarget* FindBuiltin(std::string_view lowerName) {
 // easyuo*name: the name is evaluated as a get of the same value reads it.
 void SetEasyUoVariable(TScanThread& runner, const std::string& lowerTarget) {
   constexpr size_t kPrefix = 7;  // "easyuo*"
-  std::string name = runner.env().evaluator.EvalWord(
-      runner, "calc " + lowerTarget.substr(kPrefix, kEasyUoNameLimit), 1);
+  std::string name = ParamOf(runner, lowerTarget.substr(kPrefix, kEasyUoNameLimit), 1);
   std::string value = ValueText(runner);
   if (runner.StopRequested) return;
   runner.env().desktop.RegistryWrite(platform::RegistryRoot::CurrentUser, "Software\\EasyUO", name,
@@ -651,10 +648,10 @@ void SetEasyUoVariable(TScanThread& runner, const std::string& lowerTarget) {
 // The value of a computed target; an error is reported, and unless it stopped the
 // script the effect goes on with what computed before the error.
 std::string ComputeValue(TScanThread& runner, const std::string& text) {
-  CalcOutcome outcome = runner.env().evaluator.Calculate(runner, text);
+  CalcOutcome outcome = CalcOf(runner, text);
   if (outcome.code != 0) {
-    runner.ReportAndStopIfBoxed("(" + Line(runner) + "): " + outcome.errorText +
-                                " (pos:" + std::to_string(outcome.position) + ")");
+    runner.FailLine(outcome.error, "(" + Line(runner) + "): " + outcome.ErrorText() +
+                                       " (pos:" + std::to_string(outcome.position) + ")");
   }
   return std::move(outcome.result);
 }

@@ -1,6 +1,7 @@
 #include "input/key_commands.h"
 
 #include "base/numbers.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "input/key_holders.h"
@@ -26,7 +27,7 @@ std::string KeyList(TScanThread& runner) {
   std::string line = runner.ScannedLine;
   ReplaceAll(line, "{", "{ ");
   ReplaceAll(line, "}", " }");
-  std::string list = runner.env().evaluator.EvalWord(runner, line, -1);
+  std::string list = WordOf(runner, line, -1);
   ReplaceAll(list, "{ ", "{");
   ReplaceAll(list, " }", "}");
   return list;
@@ -77,7 +78,7 @@ void SendExUp(TScanThread& runner) {
 void MacroSend(TScanThread& runner) {
   platform::Desktop& desktop = runner.env().desktop;
   desktop.clock().SleepMs(1);
-  std::string list = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+  std::string list = Arg(runner, -1);
   TRecorder& recorder = ProgramRecorder();
   KeysToMacro(recorder, desktop, list);
   recorder.SetRepeat(1);

@@ -3,6 +3,7 @@
 #include "base/cp1251.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/evaluator.h"
 #include "input/key_holders.h"
 #include "input/key_names.h"
@@ -193,7 +194,7 @@ void MessageKeys::TypeText(const std::string& text) {
 }  // namespace
 
 void RunSendCommand(TScanThread& runner, SendVariant variant) {
-  std::string text = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+  std::string text = Arg(runner, -1);
   MessageKeys(runner, variant).Run(text);
 }
 
@@ -201,7 +202,7 @@ void RunSendCommand(TScanThread& runner, SendVariant variant) {
 // right for Latin letters and digits.
 void RunSay(TScanThread& runner) {
   platform::Desktop& desktop = runner.env().desktop;
-  const std::string text = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, -1);
+  const std::string text = Arg(runner, -1);
   const std::string second = SecondLayout(desktop);
   const bool switched = !EqualsNoCase1251(desktop.ActiveLayout(), second);
   if (switched) desktop.ActivateLayout(second);

@@ -3,9 +3,11 @@
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "base/numbers.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/host.h"
+#include "engine/message_ids.h"
 #include "engine/options.h"
 
 namespace kestrix {
@@ -14,12 +16,8 @@ namespace {
 
 constexpr const char* kErrorCaption = "Kestrix Error Message";
 
-int32_t WordAsNumber(TScanThread& runner, int n, int32_t fallback) {
-  return StrToIntDef(runner.env().evaluator.EvalWord(runner, runner.ScannedLine, n), fallback);
-}
-
 void MacroLoad(TScanThread& runner) {
-  std::string name = runner.env().evaluator.EvalWord(runner, runner.ScannedLine, 1);
+  std::string name = Arg(runner, 1);
   const std::string folder = runner.env().options.ProgramFolder();
   if (ProgramRecorder().LoadFromFile(MacroFilePath(folder, name))) return;
   RunnerHost& host = runner.env().host;
@@ -28,8 +26,8 @@ void MacroLoad(TScanThread& runner) {
 }
 
 void MacroPlay(TScanThread& runner) {
-  const int32_t count = WordAsNumber(runner, 1, 1);
-  const int32_t speed = WordAsNumber(runner, 2, kNormalSpeed);
+  const int32_t count = IntArgOr(runner, 1, 1);
+  const int32_t speed = IntArgOr(runner, 2, kNormalSpeed);
   TRecorder& recorder = ProgramRecorder();
   recorder.Stop();
   recorder.SetRepeat(count, count == kEndlessPlayCount);
@@ -43,7 +41,7 @@ void PlayForScript(TScanThread& runner, TRecorder& recorder) {
   PlayOutcome outcome =
       recorder.Play(runner.env().desktop, [&runner] { return runner.StopRequested.load(); });
   if (outcome == PlayOutcome::Cancelled) {
-    runner.WriteLog(runner.CommandWord, MessageCatalog::Text(483), true);
+    runner.WriteLog(runner.CommandWord, CatalogText(MessageId::kPlaybackCancelled), true);
   }
 }
 

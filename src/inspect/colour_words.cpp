@@ -8,6 +8,7 @@
 #include "base/cp1251.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/evaluator.h"
 #include "inspect/capture.h"
 #include "inspect/inspect_words.h"
@@ -64,8 +65,8 @@ ReservedValue ColorFunction(ReservedCall& call) {
 
 std::optional<int64_t> Number(TScanThread& runner, const std::string& text) {
   if (std::optional<int64_t> n = ParseInt64(text)) return n;
-  std::optional<std::string> computed = runner.env().evaluator.CalcExpression(runner, text);
-  return computed ? ParseInt64(*computed) : std::nullopt;
+  const CalcOutcome computed = CalcOf(runner, text);
+  return computed.code == 0 ? ParseInt64(computed.result) : std::nullopt;
 }
 
 // "a" or "a-b" inside the parentheses after a channel letter.
@@ -151,7 +152,7 @@ class FindColorReader {
   // do not read, whose array word is not where it belongs.
   std::string FirstArrayWord() {
     for (int n = 1; n <= WordCount(line_); ++n) {
-      if (RawWord(line_, n).text.starts_with('%')) return Eval(line_, n);
+      if (RawWord(line_, n).text.starts_with('%')) return WordOf(runner_, line_, n);
     }
     return {};
   }
@@ -160,12 +161,13 @@ class FindColorReader {
   bool Read(ColourSearch& s) {
     std::optional<int64_t> corner[4];
     for (int n = 0; n < 4; ++n) {
-      corner[n] = ParseInt64(Eval(line_, n + 1));
+      corner[n] = ParseInt64(WordOf(runner_, line_, n + 1));
       if (!corner[n] || *corner[n] < -kMaxCoordinate || *corner[n] > kMaxCoordinate) return false;
     }
     s.written = {static_cast<int32_t>(*corner[0]), static_cast<int32_t>(*corner[1]),
                  static_cast<int32_t>(*corner[2] + 1), static_cast<int32_t>(*corner[3] + 1)};
-    std::optional<int32_t> dx = ParseInt32(Eval(line_, 5)), dy = ParseInt32(Eval(line_, 6));
+    std::optional<int32_t> dx = ParseInt32(WordOf(runner_, line_, 5)),
+                           dy = ParseInt32(WordOf(runner_, line_, 6));
     int colourWord = dx && dy ? 7 : 5;
     if (dx && dy) s.dx = *dx, s.dy = *dy;
     // A step below 1 would never reach the end of the rectangle.
@@ -177,15 +179,11 @@ class FindColorReader {
   }
 
  private:
-  std::string Eval(const std::string& line, int n) {
-    return runner_.env().evaluator.EvalWord(runner_, line, n);
-  }
-
   bool ReadColours(int colourWord, ColourSearch& s, std::string& after) {
     const std::string rest = RawWord(line_, -colourWord).text;
     size_t open = rest.find('(');
     if (open == std::string::npos) {
-      std::optional<int64_t> colour = ParseInt64(Eval(line_, colourWord));
+      std::optional<int64_t> colour = ParseInt64(WordOf(runner_, line_, colourWord));
       if (!colour) return false;
       s.colour = static_cast<uint32_t>(*colour);
       after = "calc " + RawWord(line_, -(colourWord + 1)).text;
@@ -206,11 +204,11 @@ class FindColorReader {
   // The array, then type, count and deviation; "abs" may stand in any place after the
   // array, and a place it takes counts as not given.
   void ReadOptions(const std::string& after, ColourSearch& s) {
-    s.arrayWord = Eval(after, 1);
-    for (int n = 2; n <= 5; ++n) s.abs = s.abs || Lower1251(Eval(after, n)) == "abs";
-    s.type = ParseInt64(Eval(after, 2)).value_or(kCaptureScreen);
-    s.count = ParseInt64(Eval(after, 3)).value_or(-1);
-    std::optional<int64_t> deviation = ParseInt64(Eval(after, 4));
+    s.arrayWord = WordOf(runner_, after, 1);
+    for (int n = 2; n <= 5; ++n) s.abs = s.abs || Lower1251(WordOf(runner_, after, n)) == "abs";
+    s.type = ParseInt64(WordOf(runner_, after, 2)).value_or(kCaptureScreen);
+    s.count = ParseInt64(WordOf(runner_, after, 3)).value_or(-1);
+    std::optional<int64_t> deviation = ParseInt64(WordOf(runner_, after, 4));
     if (deviation && *deviation >= 0) {
       s.deviation = static_cast<int>(std::min<int64_t>(*deviation, kMaxDeviation));
     }

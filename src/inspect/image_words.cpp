@@ -10,6 +10,7 @@
 #include "base/file_paths.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/evaluator.h"
 #include "engine/options.h"
 #include "inspect/capture.h"
@@ -47,10 +48,6 @@ struct PictureSearch {
   bool abs = false;
 };
 
-std::string Eval(TScanThread& runner, const std::string& line, int n) {
-  return runner.env().evaluator.EvalWord(runner, line, n);
-}
-
 std::string TrimBlanks(std::string text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
@@ -83,7 +80,7 @@ const char* ReadSearch(ReservedCall& call, const std::string& arguments, Picture
   const std::string corners = "calc " + arguments.substr(0, open);
   std::optional<int64_t> c[4];
   for (int n = 0; n < 4; ++n) {
-    c[n] = ParseInt64(Eval(runner, corners, n + 1));
+    c[n] = ParseInt64(WordOf(runner, corners, n + 1));
     if (!c[n] || *c[n] < -kMaxCoordinate || *c[n] > kMaxCoordinate) return kFailed;
   }
   s.written = {static_cast<int32_t>(*c[0]), static_cast<int32_t>(*c[1]),
@@ -96,13 +93,13 @@ const char* ReadSearch(ReservedCall& call, const std::string& arguments, Picture
   }
   s.path = TrimBlanks(functions::Evaluate(call, arguments.substr(open + 1, close - open - 1)));
   const std::string after = "calc " + arguments.substr(std::min(close + 1, arguments.size()));
-  s.arrayWord = Eval(runner, after, 1);
-  for (int n = 2; n <= 6; ++n) s.abs = s.abs || Lower1251(Eval(runner, after, n)) == "abs";
-  std::optional<int64_t> type = ParseInt64(Eval(runner, after, 2));
+  s.arrayWord = WordOf(runner, after, 1);
+  for (int n = 2; n <= 6; ++n) s.abs = s.abs || Lower1251(WordOf(runner, after, n)) == "abs";
+  std::optional<int64_t> type = ParseInt64(WordOf(runner, after, 2));
   s.type = type && *type >= 1 ? *type : kCaptureScreen;
-  s.options.accuracy = ParseInt64(Eval(runner, after, 3)).value_or(kDefaultAccuracy);
-  s.options.count = ParseInt64(Eval(runner, after, 4)).value_or(1);
-  std::optional<int64_t> deviation = ParseInt64(Eval(runner, after, 5));
+  s.options.accuracy = ParseInt64(WordOf(runner, after, 3)).value_or(kDefaultAccuracy);
+  s.options.count = ParseInt64(WordOf(runner, after, 4)).value_or(1);
+  std::optional<int64_t> deviation = ParseInt64(WordOf(runner, after, 5));
   if (deviation && *deviation >= 0) {
     s.options.tolerance =
         static_cast<int>(std::min<int64_t>(*deviation, kMaxDeviation)) * 256 / 100;

@@ -35,6 +35,7 @@
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "base/numbers.h"
+#include "engine/message_ids.h"
 
 namespace kestrix {
 namespace {
@@ -529,21 +530,26 @@ CalcResult CalcExpression(std::string_view text) {
   return out;
 }
 
-std::string CalcErrorText(int code) {
+MessageId CalcErrorMessage(int code) {
   switch (code) {
     case kCalcBadSymbol:
-      return MessageCatalog::Text(500);
+      return MessageId::kBadSymbol;
     case kCalcNoOpeningBracket:
-      return MessageCatalog::Text(501);
+      return MessageId::kNoOpeningParenthesis;
     case kCalcNoClosingBracket:
-      return MessageCatalog::Text(502);
+      return MessageId::kNoClosingParenthesis;
     case kCalcMissingValue:
-      return MessageCatalog::Text(503);
+      return MessageId::kMissingValue;
     case kCalcMissingOperator:
-      return MessageCatalog::Text(504);
+      return MessageId::kMissingOperation;
     default:
-      return {};
+      return MessageId::kNone;
   }
+}
+
+std::string CalcErrorText(int code) {
+  const MessageId id = CalcErrorMessage(code);
+  return id == MessageId::kNone ? "" : CatalogText(id);
 }
 
 }  // namespace kestrix

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/message_ids.h"
+
 namespace kestrix {
 
 struct CalcResult {
@@ -14,6 +16,9 @@ struct CalcResult {
 };
 
 CalcResult CalcExpression(std::string_view text);
+
+// The message of an error code; kNone for 0 and unknown codes.
+MessageId CalcErrorMessage(int code);
 
 // The text of an error code, code page 1251; "" for 0 and unknown codes. The texts are
 // Russian in every interface language.

@@ -7,6 +7,7 @@
 #include "base/cp1251.h"
 #include "base/file_paths.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/file_commands.h"
@@ -43,12 +44,10 @@ void StoreRows(TScanThread& runner, const std::string& name,
 void Dir(TScanThread& runner) {
   std::optional<std::string> content = FileArgumentGroup(runner.ScannedLine);
   if (!content) return;
-  const std::string line = "calc " + *content;
-  std::string name = Lower1251(RawWord(line, 1).text);
+  std::string name = Lower1251(RawWord("calc " + *content, 1).text);
   if (name.starts_with('%')) name.erase(0, 1);
   if (name.empty()) return;
-  Evaluator& evaluator = runner.env().evaluator;
-  std::string start = evaluator.EvalWord(runner, line, 2);
+  std::string start = ParamOf(runner, *content, 2);
   size_t index = FindVar(runner, VarKind::Array, name);
   if (start.empty()) {
     size_t rows = 1, cols = kCurrentFolderColumns;
@@ -57,7 +56,7 @@ void Dir(TScanThread& runner) {
     return;
   }
   if (start.size() > 1 && (start.back() == '\\' || start.back() == '/')) start.pop_back();
-  std::string maskText = Lower1251(evaluator.EvalWord(runner, line, -3));
+  std::string maskText = Lower1251(ParamOf(runner, *content, -3));
   std::unique_ptr<tMatchMaskList> mask;
   if (!maskText.empty()) mask = std::make_unique<tMatchMaskList>(maskText);
   std::vector<std::vector<std::string>> rows;

@@ -99,7 +99,7 @@ namespace kestrix {
 
 CalcOutcome ValueEvaluator::Calculate(TScanThread&, const std::string& text) {
   CalcResult result = kestrix::CalcExpression(text);
-  return {result.result, result.code, result.position, CalcErrorText(result.code)};
+  return {result.result, result.code, result.position, CalcErrorMessage(result.code)};
 }
 
 bool ValueEvaluator::HoldsNoReservedWord(const std::string& text) const {

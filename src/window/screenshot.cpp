@@ -11,6 +11,7 @@
 #include "base/local_time.h"
 #include "base/message_catalog.h"
 #include "base/numbers.h"
+#include "engine/message_ids.h"
 
 namespace kestrix::window {
 
@@ -200,15 +201,15 @@ std::string ScreenshotFailureText(ScreenshotStatus status) {
     case ScreenshotStatus::Saved:
       return "";
     case ScreenshotStatus::NoName:
-      return MessageCatalog::Text(484);
+      return CatalogText(MessageId::kNoScreenshotPath);
     case ScreenshotStatus::CaptureFailed:
-      return MessageCatalog::Text(485);
+      return CatalogText(MessageId::kScreenNotCopied);
     case ScreenshotStatus::SaveFailed:
-      return MessageCatalog::Text(486);
+      return CatalogText(MessageId::kScreenCopyNotSaved);
     case ScreenshotStatus::OtherFailure:
       break;
   }
-  return MessageCatalog::Text(487);
+  return CatalogText(MessageId::kScreenshotFailed);
 }
 
 CaptureArea CorrectArea(CaptureArea a, int64_t sourceWidth, int64_t sourceHeight,

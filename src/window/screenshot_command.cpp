@@ -4,8 +4,9 @@
 #include <string>
 
 #include "base/cp1251.h"
-#include "base/numbers.h"
 #include "base/file_paths.h"
+#include "base/numbers.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/options.h"
@@ -47,16 +48,14 @@ int64_t SaveRectangle(TScanThread& runner, int64_t window, CaptureArea asked,
 }
 
 void PrintScreen(TScanThread& runner) {
-  Evaluator& evaluator = runner.env().evaluator;
-  const std::string line = runner.ScannedLine;
   // A window that is no number is the screen.
-  const int64_t window = StrToInt64Def(evaluator.EvalWord(runner, line, 1), 0);
+  const int64_t window = StrToInt64Def(Arg(runner, 1), 0);
   CaptureArea asked;
-  asked.x = StrToIntStrict(evaluator.EvalWord(runner, line, 2));
-  asked.y = StrToIntStrict(evaluator.EvalWord(runner, line, 3));
-  asked.width = StrToIntStrict(evaluator.EvalWord(runner, line, 4));
-  asked.height = StrToIntStrict(evaluator.EvalWord(runner, line, 5));
-  const std::string path = evaluator.EvalWord(runner, line, -6);
+  asked.x = IntArg(runner, 2);
+  asked.y = IntArg(runner, 3);
+  asked.width = IntArg(runner, 4);
+  asked.height = IntArg(runner, 5);
+  const std::string path = Arg(runner, -6);
   runner.ErrorLevel = SaveRectangle(runner, window, asked, path);
 }
 

@@ -28,10 +28,9 @@ void Count(TScanThread& runner) {
 
 // "send" shows the depths of the repeat, for and gosub stacks, as "r1 f0 g0".
 void ShowStacks(TScanThread& runner) {
-  runner.MessageText = "r" + std::to_string(runner.RepeatStack.size()) + " f" +
-                       std::to_string(runner.ForStack.size()) + " g" +
-                       std::to_string(runner.GosubStack.size());
-  runner.ShowMessage();
+  runner.ShowMessage("r" + std::to_string(runner.RepeatStack.size()) + " f" +
+                     std::to_string(runner.ForStack.size()) + " g" +
+                     std::to_string(runner.GosubStack.size()));
 }
 
 void InstallTestCommands(EngineHarness& h) {

@@ -245,10 +245,9 @@ void StoreTestVariables(TScanThread& r) {
 }
 
 void ShowLogSettings(TScanThread& r) {
-  r.MessageText = "mode=" + std::to_string(r.LogMode) + " level=" + std::to_string(r.LogEnabled) +
-                  " events=" + std::to_string(r.LogScriptEvents) +
-                  " commands=" + std::to_string(r.LogCommands.load());
-  r.ShowMessage();
+  r.ShowMessage("mode=" + std::to_string(r.LogMode) + " level=" + std::to_string(r.LogEnabled) +
+                " events=" + std::to_string(r.LogScriptEvents) +
+                " commands=" + std::to_string(r.LogCommands.load()));
 }
 
 void PromptStandIn(TScanThread& r) {
@@ -262,8 +261,7 @@ void PromptStandIn(TScanThread& r) {
     }
     text = Items(words);
   }
-  r.MessageText = OpenPrompt(r, target, text, timeout);
-  r.ShowMessage();
+  r.ShowMessage(OpenPrompt(r, target, text, timeout));
 }
 
 class ScriptTest : public ::testing::Test {

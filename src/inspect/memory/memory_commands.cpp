@@ -9,6 +9,7 @@
 #include "base/message_catalog.h"
 #include "base/numbers.h"
 #include "base/words.h"
+#include "engine/arguments.h"
 #include "engine/command_table.h"
 #include "engine/evaluator.h"
 #include "engine/options.h"
@@ -53,13 +54,9 @@ void Store(TScanThread& runner, const VarWord& v, const std::string& text) {
   StoreVar(*store, v.kind, FindVar(*store, v.kind, v.name), 0, 0, text);
 }
 
-std::string EvalWord(TScanThread& runner, int n) {
-  return runner.env().evaluator.EvalWord(runner, runner.ScannedLine, n);
-}
-
 // The address word may evaluate to several words; the first is the address.
 std::optional<uint64_t> Address(TScanThread& runner) {
-  std::string text = EvalWord(runner, 2);
+  std::string text = Arg(runner, 2);
   std::optional<int64_t> address = ParseInt64(RawWord("calc " + text, 1).text);
   if (!address) return std::nullopt;
   return static_cast<uint64_t>(*address);
@@ -82,18 +79,18 @@ char Separator(TScanThread& runner) {
 // The text readmem stores; nothing for every failure, which stores "-1".
 std::optional<std::string> ReadValue(TScanThread& runner) {
   std::optional<uint64_t> address = Address(runner);
-  std::optional<MemType> type = memory::TypeOfWord(EvalWord(runner, 3));
+  std::optional<MemType> type = memory::TypeOfWord(Arg(runner, 3));
   if (!address || !type) return std::nullopt;
   // A text takes its size from word 4 and its module from word 5; other types have their
   // module in word 4.
   size_t size = memory::SizeOf(*type);
-  std::string fourth = EvalWord(runner, 4);
+  std::string fourth = Arg(runner, 4);
   std::string module = fourth;
   if (*type == MemType::Text) {
     std::optional<int64_t> asked = ParseInt64(fourth);
     if (!asked || *asked < 1) return std::nullopt;
     size = static_cast<size_t>(std::min<int64_t>(*asked, memory::kMaxText));
-    module = EvalWord(runner, 5);
+    module = Arg(runner, 5);
   }
   address = InModule(runner, *address, module);
   if (!address) return std::nullopt;
@@ -106,8 +103,8 @@ std::optional<std::string> ReadValue(TScanThread& runner) {
 void ReadMem(TScanThread& runner) {
   std::optional<VarWord> target = ParseVarWord(RawWord(runner.ScannedLine, 1).text);
   if (!target) {
-    runner.ReportAndStopIfBoxed("(" + std::to_string(runner.LineIndex.load()) +
-                                MessageCatalog::Text(442));
+    runner.FailLine(MessageId::kUnknownVariable, "(" + std::to_string(runner.LineIndex.load()) +
+                                                     CatalogText(MessageId::kUnknownVariable));
     return;
   }
   Store(runner, *target, ReadValue(runner).value_or("-1"));
@@ -132,15 +129,15 @@ struct WriteOptions {
 WriteOptions ReadWriteOptions(TScanThread& runner) {
   std::string fourth = RawWord(runner.ScannedLine, 4).text;
   std::string fifth = RawWord(runner.ScannedLine, 5).text;
-  if (!fifth.empty()) return {EvalWord(runner, 4), fifth};
+  if (!fifth.empty()) return {Arg(runner, 4), fifth};
   if (fourth.starts_with('#')) return {"", fourth};
-  return {fourth.empty() ? "" : EvalWord(runner, 4), ""};
+  return {fourth.empty() ? "" : Arg(runner, 4), ""};
 }
 
 size_t WriteValue(TScanThread& runner, const std::string& module) {
   std::string value = ValueToWrite(runner, RawWord(runner.ScannedLine, 1).text);
   std::optional<uint64_t> address = Address(runner);
-  std::optional<MemType> type = memory::TypeOfWord(EvalWord(runner, 3));
+  std::optional<MemType> type = memory::TypeOfWord(Arg(runner, 3));
   if (!address || !type) return 0;
   std::optional<std::vector<uint8_t>> bytes = memory::EncodeValue(*type, value, Separator(runner));
   address = InModule(runner, *address, module);
