@@ -133,10 +133,12 @@ thread_local size_t nextNameless = 0;
 namespace {
 
 // Replaces every stand-alone occurrence of name (as searched: "#name" for exec and its
-// kind) by what compute gives; true when something was replaced.
-template <typename Compute>
+// kind) by what compute gives; true when something was replaced. changed(from, to) is told
+// the stretch of the new text around each replacement where a name may now begin.
+template <typename Compute, typename Changed>
 bool ReplaceOccurrences(EvalContext& context, std::string& text, std::string& lower,
-                        const std::string& name, const Compute& compute) {
+                        const std::string& name, const Compute& compute,
+                        const Changed& changed) {
   bool replaced = false;
   size_t pos = 0;
   while ((pos = lower.find(name, pos)) != std::string::npos) {
@@ -169,8 +171,12 @@ bool ReplaceOccurrences(EvalContext& context, std::string& text, std::string& lo
     ReservedValue value = compute(call);
     if (value.outcome == Outcome::KeepName) value.text = written;
     if (value.outcome != Outcome::Remove) text.insert(pos, value.text);
+    size_t start = pos;
     pos += value.outcome == Outcome::Remove ? 0 : value.text.size();
     lower = Lower1251(text);
+    // The inserted text, the character after it (its neighbour changed) and the one before
+    // (a '#' there now leads to another letter).
+    changed(start == 0 ? 0 : start - 1, std::min(pos + 1, lower.size()));
     replaced = replaced || value.outcome != Outcome::KeepName;
   }
   return replaced;
@@ -239,8 +245,14 @@ void ReservedWordTable::Register(int index, ReservedWordFn handler) {
 
 ReservedWordTable::EntrySet ReservedWordTable::Candidates(const std::string& lower,
                                                           bool hashPrefix) const {
+  return CandidatesIn(lower, hashPrefix, 0, lower.size());
+}
+
+ReservedWordTable::EntrySet ReservedWordTable::CandidatesIn(const std::string& lower,
+                                                            bool hashPrefix, size_t from,
+                                                            size_t to) const {
   EntrySet candidates;
-  for (size_t i = 0; i < lower.size(); ++i) {
+  for (size_t i = from; i < to; ++i) {
     if (i > 0) {
       char before = lower[i - 1];
       if (IsWordChar(static_cast<unsigned char>(before)) && !IsRefBoundary(before) &&
@@ -271,15 +283,16 @@ void ReservedWordTable::Substitute(EvalContext& context, std::string& text) cons
   for (size_t i = candidates._Find_first(); i < candidates.size(); i = candidates._Find_next(i)) {
     int index = static_cast<int>(i);
     if (Skipped(index, context.mode)) continue;
-    // Inserted values may hold further names for the entries still to come.
-    if (SubstituteEntry(context, text, lower, index)) candidates = Candidates(lower, hashPrefix);
+    // Inserted values may hold further names for the entries still to come. Candidates only
+    // narrow the search, so keeping those a replacement made obsolete costs nothing.
+    SubstituteEntry(context, text, lower, index, candidates);
   }
   if (!added) return;
   // The added words come after the fixed table, in their order.
   for (const AddedWord& word : added->words) {
     std::string name = (hashPrefix ? "#" : "") + word.name;
     if (lower.find(name) == std::string::npos) continue;
-    ReplaceOccurrences(context, text, lower, name, word.handler);
+    ReplaceOccurrences(context, text, lower, name, word.handler, [](size_t, size_t) {});
   }
 }
 
@@ -325,10 +338,15 @@ int ReservedWordTable::WordIndex(std::string_view lowerName) const {
 }
 
 bool ReservedWordTable::SubstituteEntry(EvalContext& context, std::string& text,
-                                        std::string& lower, int index) const {
-  std::string name = (context.mode == EvalMode::ExecLike ? "#" : "") +
-                     std::string(kReservedWords[static_cast<size_t>(index)]);
-  return ReplaceOccurrences(context, text, lower, name, handlers_[static_cast<size_t>(index)]);
+                                        std::string& lower, int index,
+                                        EntrySet& candidates) const {
+  const bool hashPrefix = context.mode == EvalMode::ExecLike;
+  std::string name =
+      (hashPrefix ? "#" : "") + std::string(kReservedWords[static_cast<size_t>(index)]);
+  return ReplaceOccurrences(context, text, lower, name, handlers_[static_cast<size_t>(index)],
+                            [&](size_t from, size_t to) {
+                              candidates |= CandidatesIn(lower, hashPrefix, from, to);
+                            });
 }
 
 std::optional<std::string> ReservedCall::TakeArguments() {

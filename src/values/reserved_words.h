@@ -124,12 +124,15 @@ class ReservedWordTable {
   std::shared_ptr<const AddedList> Added() const;
   static bool HoldsAddedName(const std::string& lower, bool hashPrefix, const AddedList& added);
   using EntrySet = std::bitset<kReservedWordCount>;
-  // True when the entry replaced something.
-  bool SubstituteEntry(EvalContext& context, std::string& text, std::string& lower,
-                       int index) const;
+  // True when the entry replaced something; the names that may begin in what it inserted
+  // join candidates.
+  bool SubstituteEntry(EvalContext& context, std::string& text, std::string& lower, int index,
+                       EntrySet& candidates) const;
   // The registered entries that can stand alone somewhere in the text: those whose first
   // letter begins a word there. Most parameters hold none, and are done at once.
   EntrySet Candidates(const std::string& lower, bool hashPrefix) const;
+  // The same for the words that begin at a position in [from, to).
+  EntrySet CandidatesIn(const std::string& lower, bool hashPrefix, size_t from, size_t to) const;
   // True when no registered name occurs anywhere in the text, so that substitution
   // leaves it as it is whatever the state of the script.
   bool HoldsNoName(const std::string& lower, bool hashPrefix) const;
