@@ -9,6 +9,7 @@
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
 #include "base/numbers.h"
+#include "base/per_thread.h"
 #include "base/script_error.h"
 #include "base/words.h"
 #include "engine/arguments.h"
@@ -96,14 +97,15 @@ void BuildIndex(const std::vector<std::string>& lines, ScriptIndex& index) {
 // right for as long as the runner executes that snapshot. Commands run on the runner's
 // own thread, so each thread keeps the index of the text it last ran.
 const ScriptIndex& IndexOf(TScanThread& runner) {
-  thread_local ScriptIndex cached;
+  static PerThread<ScriptIndex> cachedPerThread, oncePerThread;
+  ScriptIndex& cached = cachedPerThread.Get();
   const std::vector<std::string>& lines = runner.Lines();
   if (cached.lines.get() == &lines) return cached;
   std::shared_ptr<const std::vector<std::string>> latest = runner.LinesSnapshot();
   if (latest.get() != &lines) {
     // The text was replaced while this line runs: the lines this line belongs to are
     // indexed for this one command, as there is no snapshot to keep them by.
-    thread_local ScriptIndex once;
+    ScriptIndex& once = oncePerThread.Get();
     BuildIndex(lines, once);
     return once;
   }
