@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -60,6 +61,14 @@ inline bool Eventually(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// A script name written with "/" as the window keeps it on this system, whose separator
+// the file system names.
+inline std::string Native(std::string name) {
+  std::replace(name.begin(), name.end(), '/',
+               static_cast<char>(std::filesystem::path::preferred_separator));
+  return name;
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
