@@ -2,6 +2,7 @@
 // find and replace and the font, under the offscreen platform.
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -232,7 +233,8 @@ TEST_F(ScriptEditorTest, TheDialogsHandTheirFieldsToTheSearch) {
 
 TEST_F(ScriptEditorTest, TheFontDialogAppliesAtOnce) {
   SetUpEditor({"a"});
-  QFont chosen("Courier New");
+  // A family the platform has: the dialog takes no other.
+  QFont chosen(QFontDatabase::families().value(0));
   chosen.setPointSize(17);
   bool appliedWhileOpen = false;
   QTimer::singleShot(0, [&] {
