@@ -54,8 +54,8 @@ TEST_F(PluginWiringTest, TheSamplePluginsLoadAndAnswer) {
     const std::filesystem::path plugins = std::filesystem::path(Folder()) / "Plugins";
     std::filesystem::remove_all(plugins);
     std::filesystem::create_directories(plugins);
-    std::filesystem::copy_file(sample,
-                               plugins / ("tools" + std::filesystem::path(sample).extension().string()));
+    std::filesystem::copy_file(
+        sample, plugins / ("tools" + std::filesystem::path(sample).extension().string()));
     Open({}, nullptr, &hooks);
     ASSERT_EQ(services.plugins.Loaded().size(), 1u) << sample;
     window->editor().SetLines({"msg tools.hello (world)", "msg tools.length (abcd)", "end_script"});

@@ -163,7 +163,8 @@ TEST_F(SettingsWiringTest, ShutdownWritesRecentFilesAndScriptListAndTheNextStart
   EXPECT_EQ(window->TabNumbers(), (std::vector<int>{0, 5}));
   EXPECT_EQ(window->SelectedNumber(), 5);
   EXPECT_EQ(EditorLines(), std::vector<std::string>{"say d"});
-  EXPECT_EQ(window->recentFiles(), (std::vector<std::string>{Native("Scripts/d.txt"), Native("Scripts/c.txt")}));
+  EXPECT_EQ(window->recentFiles(),
+            (std::vector<std::string>{Native("Scripts/d.txt"), Native("Scripts/c.txt")}));
 }
 
 // The variables grid is headed in the language that the file, or by default the user's
@@ -255,7 +256,11 @@ TEST_F(SettingsWiringTest, AnUnreadableFileIsReportedAndNeverOverwritten) {
   window->close();
   EXPECT_TRUE(fs::is_directory(path));
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "Error on exit");
+  // Without a readable file the language is the user's.
+  const bool russian = LanguageCodeFromSettings(99, UserLocaleName()) == "ru";
+  EXPECT_EQ(
+      boxes.back().text,
+      russian ? "\xCE\xF8\xE8\xE1\xEA\xE0 \xEF\xF0\xE8 \xE2\xFB\xF5\xEE\xE4\xE5" : "Error on exit");
 }
 
 TEST_F(SettingsWiringTest, LoadScriptShowsTheFileInAnotherTab) {
