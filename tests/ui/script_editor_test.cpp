@@ -2,7 +2,6 @@
 // find and replace and the font, under the offscreen platform.
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -233,8 +232,7 @@ TEST_F(ScriptEditorTest, TheDialogsHandTheirFieldsToTheSearch) {
 
 TEST_F(ScriptEditorTest, TheFontDialogAppliesAtOnce) {
   SetUpEditor({"a"});
-  // A family the platform has: the dialog takes no other.
-  QFont chosen(QFontDatabase::families().value(0));
+  QFont chosen("Courier New");
   chosen.setPointSize(17);
   bool appliedWhileOpen = false;
   QTimer::singleShot(0, [&] {
