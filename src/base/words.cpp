@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "base/per_thread.h"
 
 namespace kestrix {
 namespace {
@@ -61,13 +62,17 @@ void SplitLine(std::string_view line, Split& split) {
 // last few lines are kept per thread so each line is walked once.
 const Split& SplitOf(std::string_view line) {
   constexpr size_t kKept = 12;
-  thread_local std::array<Split, kKept> kept;
-  thread_local size_t next = 0;
-  for (const Split& split : kept) {
+  struct Kept {
+    std::array<Split, kKept> splits;
+    size_t next = 0;
+  };
+  static PerThread<Kept> perThread;
+  Kept& kept = perThread.Get();
+  for (const Split& split : kept.splits) {
     if (split.line.size() == line.size() && split.line == line) return split;
   }
-  Split& split = kept[next];
-  next = (next + 1) % kKept;
+  Split& split = kept.splits[kept.next];
+  kept.next = (kept.next + 1) % kKept;
   SplitLine(line, split);
   return split;
 }

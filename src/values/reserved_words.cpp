@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "base/cp1251.h"
+#include "base/per_thread.h"
 #include "base/script_error.h"
 #include "engine/evaluator.h"
 #include "engine/stores.h"
@@ -125,8 +126,14 @@ struct NamelessText {
   bool hashPrefix = false;
 };
 constexpr size_t kNamelessKept = 16;
-thread_local std::array<NamelessText, kNamelessKept> namelessTexts;
-thread_local size_t nextNameless = 0;
+struct NamelessTexts {
+  std::array<NamelessText, kNamelessKept> texts;
+  size_t next = 0;
+};
+NamelessTexts& ThisThreadsNamelessTexts() {
+  static PerThread<NamelessTexts> perThread;
+  return perThread.Get();
+}
 
 }  // namespace
 
@@ -188,7 +195,7 @@ ReservedWordTable::ReservedWordTable() : stamp_(NextStamp()) {}
 
 bool ReservedWordTable::KnownToHoldNoName(const std::string& text, bool hashPrefix,
                                           uint64_t addedStamp) const {
-  for (const NamelessText& kept : namelessTexts) {
+  for (const NamelessText& kept : ThisThreadsNamelessTexts().texts) {
     if (kept.stamp == stamp_ && kept.addedStamp == addedStamp && kept.hashPrefix == hashPrefix &&
         kept.text == text)
       return true;
@@ -198,8 +205,9 @@ bool ReservedWordTable::KnownToHoldNoName(const std::string& text, bool hashPref
 
 void ReservedWordTable::RememberHoldsNoName(const std::string& text, bool hashPrefix,
                                             uint64_t addedStamp) const {
-  NamelessText& slot = namelessTexts[nextNameless];
-  nextNameless = (nextNameless + 1) % kNamelessKept;
+  NamelessTexts& kept = ThisThreadsNamelessTexts();
+  NamelessText& slot = kept.texts[kept.next];
+  kept.next = (kept.next + 1) % kNamelessKept;
   slot.text = text;
   slot.stamp = stamp_;
   slot.addedStamp = addedStamp;

@@ -10,7 +10,12 @@
 namespace kestrix::ui::testing {
 namespace {
 
-class PluginWiringTest : public UiTest {};
+class PluginWiringTest : public UiTest {
+ protected:
+  // A member, as the window that uses them lives until the fixture's tear-down, also
+  // after a failed assertion has left the test.
+  PluginHooks hooks;
+};
 
 TEST_F(PluginWiringTest, LoadedAtStartServedAsStepsReleasedAtClose) {
   const std::filesystem::path plugins = std::filesystem::path(Folder()) / "Plugins";
@@ -18,13 +23,14 @@ TEST_F(PluginWiringTest, LoadedAtStartServedAsStepsReleasedAtClose) {
   // Under the name "tools" with this system's extension for plug-ins (".so", ".dll").
   const std::filesystem::path built(KESTRIX_TEST_PLUGIN);
   std::filesystem::copy_file(built, plugins / ("tools" + built.extension().string()));
-  PluginHooks hooks;
   Open({}, nullptr, &hooks);
   ASSERT_EQ(services.plugins.Loaded().size(), 1u);
   // The report is the window's own line, on the common page and script 0's page.
   const std::vector<std::string>& common = window->log().book().Page("").lines();
   ASSERT_EQ(common.size(), 1u);
-  EXPECT_NE(common[0].find(" : Plugin loaded: tools.so"), std::string::npos) << common[0];
+  EXPECT_NE(common[0].find(" : Plugin loaded: tools" + built.extension().string()),
+            std::string::npos)
+      << common[0];
   EXPECT_EQ(window->log().book().Page("0").lines().back(), common[0]);
 
   window->editor().SetLines({"msg tools.hello (a)", "pluginunload", "msg tools.hello (b)",
@@ -48,8 +54,8 @@ TEST_F(PluginWiringTest, TheSamplePluginsLoadAndAnswer) {
     const std::filesystem::path plugins = std::filesystem::path(Folder()) / "Plugins";
     std::filesystem::remove_all(plugins);
     std::filesystem::create_directories(plugins);
-    std::filesystem::copy_file(sample, plugins / "tools.so");
-    PluginHooks hooks;
+    std::filesystem::copy_file(
+        sample, plugins / ("tools" + std::filesystem::path(sample).extension().string()));
     Open({}, nullptr, &hooks);
     ASSERT_EQ(services.plugins.Loaded().size(), 1u) << sample;
     window->editor().SetLines({"msg tools.hello (world)", "msg tools.length (abcd)", "end_script"});

@@ -25,9 +25,9 @@ TEST(ScriptFileNamesTest, LineDelayFromTheName) {
 }
 
 TEST(ScriptFileNamesTest, NamesInsideTheProgramFolderAreKeptRelative) {
-  EXPECT_EQ(RelativeScriptName("/opt/kx/", "/opt/kx/Scripts/a.txt"), "Scripts/a.txt");
+  EXPECT_EQ(RelativeScriptName("/opt/kx/", "/opt/kx/Scripts/a.txt"), Native("Scripts/a.txt"));
   EXPECT_EQ(RelativeScriptName("/opt/kx/", "/OPT/KX/b.txt"), "b.txt") << "case is ignored";
-  EXPECT_EQ(RelativeScriptName("/opt/kx/", "/opt/kxother/c.txt"), "/opt/kxother/c.txt");
+  EXPECT_EQ(RelativeScriptName("/opt/kx/", "/opt/kxother/c.txt"), Native("/opt/kxother/c.txt"));
   EXPECT_EQ(ResolveScriptPath("/opt/kx/", "Scripts\\a.txt"), fs::path("/opt/kx/Scripts/a.txt"));
   EXPECT_EQ(ResolveScriptPath("/opt/kx/", "/srv/other/b.txt"), fs::path("/srv/other/b.txt"));
   EXPECT_TRUE(IsAbsoluteName("C:\\x.txt"));
@@ -35,7 +35,8 @@ TEST(ScriptFileNamesTest, NamesInsideTheProgramFolderAreKeptRelative) {
   EXPECT_FALSE(IsAbsoluteName("Scripts\\x.txt"));
 }
 
-// Names written with backslashes by older versions are read, shown and stored with "/".
+// Names written with either separator (backslashes by older versions, slashes by Qt) are
+// read, shown and stored with this system's.
 TEST(ScriptFileNamesTest, NamesTakeThisSystemsSeparators) {
   struct Case {
     std::string given, stored;
@@ -44,12 +45,14 @@ TEST(ScriptFileNamesTest, NamesTakeThisSystemsSeparators) {
       {"/opt/kx/Scripts\\a.txt", "Scripts/a.txt"},
       {"a\\b\\c.txt", "a/b/c.txt"},
       {"Scripts/plain.txt", "Scripts/plain.txt"},
+      {"/opt/kx\\Scripts/b.txt", "Scripts/b.txt"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RelativeScriptName("/opt/kx/", c.given), c.stored) << c.given;
-  std::vector<std::string> recent{"Scripts/a.txt"};
+    EXPECT_EQ(RelativeScriptName("/opt/kx/", c.given), Native(c.stored)) << c.given;
+  std::vector<std::string> recent{Native("Scripts/a.txt")};
   AddRecentFile(recent, "/opt/kx/", "Scripts\\A.txt");
-  EXPECT_EQ(recent, std::vector<std::string>{"Scripts/A.txt"}) << "one entry for one file";
+  AddRecentFile(recent, "/opt/kx/", "Scripts/A.txt");
+  EXPECT_EQ(recent, std::vector<std::string>{Native("Scripts/A.txt")}) << "one entry for one file";
 }
 
 TEST(ScriptFileNamesTest, RecentFilesHoldTenWithoutCaseDuplicates) {
@@ -126,10 +129,10 @@ TEST_F(ScriptFilesTest, LoadAndSaveKeepCyrillicTextByteForByte) {
   WriteBytes(Folder() + "Scripts/greet.250.txt", bytes);
   Open();
   ASSERT_TRUE(window->LoadScriptFile(Utf8ToCp1251(Folder()) + "Scripts/greet.250.txt"));
-  EXPECT_EQ(Runner(0).FileName(), "Scripts/greet.250.txt") << "stored relative";
+  EXPECT_EQ(Runner(0).FileName(), Native("Scripts/greet.250.txt")) << "stored relative";
   EXPECT_EQ(Find<QLineEdit>("edPause")->text(), "250");
   EXPECT_EQ(Editor()->toPlainText(), "set $a Привет, мир\nmsg Ёлка\n\nend_script");
-  EXPECT_EQ(window->recentFiles(), std::vector<std::string>{"Scripts/greet.250.txt"});
+  EXPECT_EQ(window->recentFiles(), std::vector<std::string>{Native("Scripts/greet.250.txt")});
   EXPECT_EQ(Find<QTabBar>("tScriptDesc")->tabText(0), "0: greet.250");
 
   window->miSaveClick();
@@ -164,7 +167,7 @@ TEST_F(ScriptFilesTest, SaveWithoutANameAsksForOneAndSavesAnotherTabFromItsRunne
   files.push_back(Utf8ToCp1251(Folder()) + "Scripts/zero.txt");
   window->SaveScript(0);  // tab 0 is not shown: its text is in its runner
   EXPECT_EQ(ReadBytes(Folder() + "Scripts/zero.txt"), "line of tab 0\r\n");
-  EXPECT_EQ(Runner(0).FileName(), "Scripts/zero.txt");
+  EXPECT_EQ(Runner(0).FileName(), Native("Scripts/zero.txt"));
 }
 
 TEST_F(ScriptFilesTest, SaveScriptsOnRunGivesAnUnnamedScriptItsAutosavedFile) {
@@ -172,7 +175,7 @@ TEST_F(ScriptFilesTest, SaveScriptsOnRunGivesAnUnnamedScriptItsAutosavedFile) {
   window->options().saveScriptsOnRun = true;
   QTest::keyClicks(Editor(), "end_script");
   Start()->click();
-  EXPECT_EQ(Runner(0).FileName(), "Scripts/autosaved_0.txt");
+  EXPECT_EQ(Runner(0).FileName(), Native("Scripts/autosaved_0.txt"));
   EXPECT_EQ(ReadBytes(Folder() + "Scripts/autosaved_0.txt"), "end_script\r\n");
 }
 

@@ -202,7 +202,7 @@ TEST_F(TabHooksTest, TabChangesAndTheRunningTipReachTheHooks) {
   EXPECT_EQ(hooks.tip, "(4) fish");
   Start()->click();
   window->RemoveTab(1);
-  EXPECT_EQ(hooks.events, (std::vector<std::string>{"add 1", "file 1 Scripts/fish.txt",
+  EXPECT_EQ(hooks.events, (std::vector<std::string>{"add 1", "file 1 " + Native("Scripts/fish.txt"),
                                                     "renumber 1 4", "remove 4"}));
 }
 

@@ -94,7 +94,7 @@ TEST_F(SettingsWiringTest, StartUpAppliesTheFileToControlsAndOptions) {
       {"LastScripts", "Line_0", "Scripts\\old.txt",
        [](TfmMain& w) {
          QMenu* reopen = w.findChild<QMenu*>("miReOpen");
-         return w.recentFiles() == std::vector<std::string>{"Scripts/old.txt"} && reopen &&
+         return w.recentFiles() == std::vector<std::string>{Native("Scripts/old.txt")} && reopen &&
                 reopen->actions().size() == 1;
        }},
       {"ScriptTemplate", "line0", "\"wait 1\"",
@@ -136,7 +136,7 @@ TEST_F(SettingsWiringTest, RememberedTabsAreReopenedWithTheirDelays) {
   EXPECT_EQ(EditorLines(), std::vector<std::string>{"say b"});
   EXPECT_EQ(*Runner(0).LinesSnapshot(), std::vector<std::string>{"say a"});
   EXPECT_EQ(Runner(0).LineDelay.Get(), "70");
-  EXPECT_EQ(Runner(3).FileName(), "Scripts/b.txt") << "an older file's backslash read as a slash";
+  EXPECT_EQ(Runner(3).FileName(), Native("Scripts/b.txt")) << "an older file's backslash, native";
   EXPECT_TRUE(window->recentFiles().empty()) << "restoring tabs is no use of a file";
 }
 
@@ -154,10 +154,10 @@ TEST_F(SettingsWiringTest, ShutdownWritesRecentFilesAndScriptListAndTheNextStart
   ASSERT_TRUE(window->Closed());
 
   TMyMemIniFile ini(IniPath());
-  EXPECT_EQ(ini.Value("LastScripts", "Line_0"), "Scripts/d.txt");
-  EXPECT_EQ(ini.Value("LastScripts", "Line_1"), "Scripts/c.txt");
-  EXPECT_EQ(ini.Value("Script", "Last_script0"), "Scripts/c.txt");
-  EXPECT_EQ(ini.Value("Script", "Last_script5"), "Scripts/d.txt");
+  EXPECT_EQ(ini.Value("LastScripts", "Line_0"), Native("Scripts/d.txt"));
+  EXPECT_EQ(ini.Value("LastScripts", "Line_1"), Native("Scripts/c.txt"));
+  EXPECT_EQ(ini.Value("Script", "Last_script0"), Native("Scripts/c.txt"));
+  EXPECT_EQ(ini.Value("Script", "Last_script5"), Native("Scripts/d.txt"));
   EXPECT_EQ(ini.Value("Script", "Script_delay5"), "55");
   EXPECT_EQ(ini.Value("Script", "Current_script"), "1");
   EXPECT_EQ(ini.Value("Kestrix", "Fl"), std::to_string(TfmMain::kVersionNumber));
@@ -173,7 +173,8 @@ TEST_F(SettingsWiringTest, ShutdownWritesRecentFilesAndScriptListAndTheNextStart
   EXPECT_EQ(window->TabNumbers(), (std::vector<int>{0, 5}));
   EXPECT_EQ(window->SelectedNumber(), 5);
   EXPECT_EQ(EditorLines(), std::vector<std::string>{"say d"});
-  EXPECT_EQ(window->recentFiles(), (std::vector<std::string>{"Scripts/d.txt", "Scripts/c.txt"}));
+  EXPECT_EQ(window->recentFiles(),
+            (std::vector<std::string>{Native("Scripts/d.txt"), Native("Scripts/c.txt")}));
 }
 
 // The variables grid is headed in the language that the file, or by default the user's
@@ -256,7 +257,7 @@ TEST_F(SettingsWiringTest, AMalformedFileStillStartsWithDefaultsAndIsNotWipedOut
   for (const char* kept : {"StopUnknownCommand=yes", "not a key line", "Jpg_quality=abc"}) {
     EXPECT_NE(after.find(kept), std::string::npos) << kept;
   }
-  EXPECT_NE(after.find("Last_script0=Scripts/a.txt"), std::string::npos);
+  EXPECT_NE(after.find("Last_script0=" + Native("Scripts/a.txt")), std::string::npos);
 }
 
 TEST_F(SettingsWiringTest, AnUnreadableFileIsReportedAndNeverOverwritten) {
@@ -269,7 +270,11 @@ TEST_F(SettingsWiringTest, AnUnreadableFileIsReportedAndNeverOverwritten) {
   window->close();
   EXPECT_TRUE(fs::is_directory(path));
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "Error on exit");
+  // Without a readable file the language is the user's.
+  const bool russian = LanguageCodeFromSettings(99, UserLocaleName()) == "ru";
+  EXPECT_EQ(
+      boxes.back().text,
+      russian ? "\xCE\xF8\xE8\xE1\xEA\xE0 \xEF\xF0\xE8 \xE2\xFB\xF5\xEE\xE4\xE5" : "Error on exit");
 }
 
 TEST_F(SettingsWiringTest, LoadScriptShowsTheFileInAnotherTab) {

@@ -82,7 +82,7 @@ TEST_F(StartupShutdownTest, FilesOfTheCommandLineFillTabsInOrder) {
   EXPECT_EQ(window->StepTabCaptions(), (std::vector<std::string>{"0", "1", "2"}));
   for (int slot : {0, 1, 2}) {
     const std::string name(1, static_cast<char>('a' + slot));
-    EXPECT_EQ(Runner(slot).FileName(), "Scripts/" + name + ".txt");
+    EXPECT_EQ(Runner(slot).FileName(), Native("Scripts/" + name + ".txt"));
     EXPECT_EQ(*Runner(slot).LinesSnapshot(), std::vector<std::string>{"say " + name});
   }
   EXPECT_EQ(window->settingsPath(), Folder() + "my.ini");
@@ -273,7 +273,7 @@ TEST_F(ClientPathTest, ADroppedFileLoadsIntoTheSelectedTab) {
       {QUrl::fromLocalFile(QString::fromStdString(Folder() + "Scripts/dropped.txt")),
        QUrl::fromLocalFile("/nonexistent/second.txt")}));
   EXPECT_EQ(window->editor().Lines(), std::vector<std::string>{"say dropped"});
-  EXPECT_EQ(Runner(0).FileName(), "Scripts/dropped.txt");
+  EXPECT_EQ(Runner(0).FileName(), Native("Scripts/dropped.txt"));
   EXPECT_TRUE(boxes.empty()) << "the second file is not touched";
 }
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -36,15 +37,19 @@ inline void EnsureApplication() {
   static char name[] = "kestrix_ui_tests";
   static char* argv[] = {name, nullptr};
   if (QApplication::instance()) return;
-  // A screen of a common laptop's size, where the first window must fit.
-  const std::string screen = (std::filesystem::temp_directory_path() /
-                              ("kestrix-ui-screen-" + std::to_string(::getpid()) + ".json"))
-                                 .string();
+  // A screen of a common laptop's size, where the first window must fit. The platform's
+  // options are split at colons, so the file is named relative to the temporary folder,
+  // made the current one for the moment the platform reads it: a Windows path's drive
+  // letter would end the option.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  const std::string screen = "kestrix-ui-screen-" + std::to_string(::getpid()) + ".json";
   std::ofstream(screen) << R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366,)"
                         << R"( "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
   qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screen.c_str());
   new QApplication(argc, argv);
   std::filesystem::remove(screen);
+  std::filesystem::current_path(previous);
 }
 
 // Processes events until the condition holds or the event deadline has passed.
@@ -56,6 +61,14 @@ inline bool Eventually(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// A script name written with "/" as the window keeps it on this system, whose separator
+// the file system names.
+inline std::string Native(std::string name) {
+  std::replace(name.begin(), name.end(), '/',
+               static_cast<char>(std::filesystem::path::preferred_separator));
+  return name;
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {

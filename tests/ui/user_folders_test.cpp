@@ -19,6 +19,9 @@ TEST(UserFoldersTest, ChosenByTheVariablesThePortableFileAndTheExecutablesFolder
   fs::create_directories(portable);
   std::ofstream(portable / "kestrix.ini") << "[Kestrix]\r\n";
   const fs::path build = "/home/u/src/kestrix/build/dev/src/app/ui";
+  // Absolute on this system too: a folder name that begins with "/" has no drive there.
+  const std::string drive = fs::current_path().root_name().string();
+  const std::string xdgConfig = drive + "/x/config", xdgData = drive + "/x/data";
   struct Case {
     const char* what;
     fs::path executable;
@@ -35,8 +38,8 @@ TEST(UserFoldersTest, ChosenByTheVariablesThePortableFileAndTheExecutablesFolder
        {"/home/u/run", "/home/u/run/kestrix.ini"}},
       {"an installed program uses the XDG folders",
        "/usr/bin",
-       {"", "/x/config", "/x/data", "/home/u", [](const fs::path&) { return true; }},
-       {"/x/data/kestrix", "/x/config/kestrix/kestrix.ini"}},
+       {"", xdgConfig, xdgData, "/home/u", [](const fs::path&) { return true; }},
+       {xdgData + "/kestrix", xdgConfig + "/kestrix/kestrix.ini"}},
       {"without XDG variables the folders below HOME",
        "/opt/kestrix",
        {"", "", "", "/home/u", [](const fs::path&) { return true; }},

@@ -62,8 +62,8 @@ fs::path ResolveScriptPath(const std::string& programFolder, const std::string& 
 std::string NativeScriptName(std::string name) {
   const char native = NativeSeparator();
   // Two leading backslashes name a network share there and are no folders here either.
-  if (native == '/' && name.rfind("\\\\", 0) != 0)
-    std::replace(name.begin(), name.end(), '\\', native);
+  if (native == '/' && name.rfind("\\\\", 0) == 0) return name;
+  std::replace(name.begin(), name.end(), native == '/' ? '\\' : '/', native);
   return name;
 }
 

@@ -18,9 +18,10 @@ bool IsAbsoluteName(const std::string& name);
 // The file a script name stands for: a relative name lies in the program's folder;
 // backslashes separate folders.
 std::filesystem::path ResolveScriptPath(const std::string& programFolder, const std::string& name);
-// A name with the folder separators of this system: files of the system with "\" have
-// them as "/" ("Scripts\a.txt" written by an older version reads "Scripts/a.txt"); the
-// system with "\" keeps names as they are.
+// A name with the folder separators of this system: on the system with "/", a name
+// written with "\" by an older version ("Scripts\a.txt") reads "Scripts/a.txt"; on the
+// system with "\", the "/" of a name that Qt gave ("C:/kx/Scripts/a.txt") becomes "\",
+// so that one file has one name.
 std::string NativeScriptName(std::string name);
 // The name without the program's folder when it lies inside it (compared without regard
 // to case), else as it is; with this system's separators.

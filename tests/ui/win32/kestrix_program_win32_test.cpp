@@ -56,7 +56,8 @@ HWND MainWindowOf(DWORD pid) {
 class ProgramFolder {
  public:
   ProgramFolder() {
-    path_ = fs::temp_directory_path() / ("kestrix-program-" + std::to_string(::GetCurrentProcessId()));
+    path_ =
+        fs::temp_directory_path() / ("kestrix-program-" + std::to_string(::GetCurrentProcessId()));
     fs::remove_all(path_);
     fs::copy(FullPath(KESTRIX_PROGRAM_DIR), path_, fs::copy_options::recursive);
   }
@@ -97,7 +98,9 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   bool Started() const { return static_cast<bool>(process_); }
-  bool Running() const { return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+  bool Running() const {
+    return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+  }
   DWORD Pid() const { return pid_; }
 
  private:
@@ -120,6 +123,9 @@ TEST(KestrixProgram, RunsAScriptOfTabZeroThatCallsAPlugInAndShowsItsWindow) {
                                              "wait 50\r\n"
                                              "goto loop\r\n";
   const fs::path result = folder.Path() / "Scripts" / "result.txt";
+  // A portable settings file that has seen a version far ahead, so that the About box of a
+  // new version's first start stays closed and the picture shows the window itself.
+  std::ofstream(folder.Path() / "kestrix.ini", std::ios::binary) << "[Kestrix]\r\nFl=999999\r\n";
 
   Program program(exe, "/s" + script.string() + " /r0");
   ASSERT_TRUE(program.Started());
