@@ -301,6 +301,12 @@ class ProcessServices {
   virtual uint32_t CurrentProcessId() { return 0; }
   // Sets the priority of the calling thread, in Win32's numbers (see priority).
   virtual bool SetThreadPriority(int priority) = 0;
+  // Sets the priority of another process's main thread (its first), in the same numbers;
+  // false when the process is gone, the number unknown or the system refuses.
+  virtual bool SetMainThreadPriority(uint32_t pid, int priority) {
+    (void)pid, (void)priority;
+    return false;
+  }
 };
 
 enum class RegistryRoot { CurrentUser, LocalMachine };

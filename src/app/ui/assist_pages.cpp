@@ -36,6 +36,7 @@ QWidget* AssistPages::BuildGeneralPage() {
   page->setObjectName("tsGeneral");
   auto* column = new QVBoxLayout(page);
   startLogin_ = new StartLoginGroup(host_, model_, page);
+  startLogin_->SetClientOptions(hooks_.clientOptions);
   column->addWidget(startLogin_);
   servers_ = new ServerListWindow(host_, &window_);
   auto* serversButton = new QPushButton("Select UO server", page);

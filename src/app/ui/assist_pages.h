@@ -29,6 +29,8 @@ class AssistPages {
   struct Hooks {
     std::function<bool()> startPressed;  // btStart is down
     std::function<void()> startScript;   // press btStart
+    // The character panel's client option boxes, for the login button's rule.
+    std::function<assist::ClientOptionStates()> clientOptions;
   };
 
   AssistPages(QWidget& window, AssistHost& host, AppModel& model, QTabWidget& pages, Hooks hooks);

@@ -27,7 +27,8 @@
 //   right after that window's children. The foreground does not change. A rectangle
 //   beyond the coordinates a scenario allows fails the call, and a negative size is 0.
 // - SetThreadPriority changes nothing; it accepts Win32's thread priorities (-15, -2 to
-//   2, 15) and fails for other numbers.
+//   2, 15) and fails for other numbers. SetMainThreadPriority accepts the same numbers
+//   for a process the desktop lists, and fails for any other.
 // - Processes: the rights of a handle are checked as the system does (memory reads need
 //   kVmRead, writes kVmWrite and kVmOperation, Modules kVmRead and kQueryInformation,
 //   ProcessBits kQueryInformation, TerminateProcess kTerminate). A read or write that
@@ -177,6 +178,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
   uint32_t CurrentProcessId() override { return selfPid_; }
   bool SetThreadPriority(int priority) override;
+  bool SetMainThreadPriority(uint32_t pid, int priority) override;
 
   // System.
   std::optional<std::string> RegistryRead(platform::RegistryRoot root, const std::string& key,

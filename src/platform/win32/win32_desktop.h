@@ -98,6 +98,7 @@ class Win32Desktop final : public platform::Desktop {
   uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
   uint32_t CurrentProcessId() override;
   bool SetThreadPriority(int priority) override;
+  bool SetMainThreadPriority(uint32_t pid, int priority) override;
 
   // System.
   std::optional<std::string> RegistryRead(platform::RegistryRoot root, const std::string& key,

@@ -131,6 +131,7 @@ class X11Desktop : public platform::Desktop {
                                         int show) override;
   bool TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) override;
   bool SetThreadPriority(int priority) override;
+  bool SetMainThreadPriority(uint32_t pid, int priority) override;
   uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
   uint32_t CurrentProcessId() override;
 

@@ -275,6 +275,31 @@ TEST_F(AssistPanelsTest, StartOnlyStartsTheClientAndBindsItsWindow) {
   EXPECT_EQ(model.ClientPath(), "C:\\UO\\client.exex");
 }
 
+TEST_F(AssistPanelsTest, ADoubleClickOnTheGroupOffersLoginOnlyForASuitedClient) {
+  AppModel model;
+  StartLoginGroup group(host, model);
+  assist::ClientOptionStates states;
+  group.SetClientOptions([&] { return states; });
+  const struct {
+    assist::ClientOptionStates states;
+    bool enabled;
+  } cases[] = {
+      {{.transparency = true, .pathFinding = true}, true},
+      {{.showNames = true, .transparency = true, .pathFinding = true}, false},
+      {{.transparency = false, .pathFinding = true}, false},
+      {{.transparency = true, .pathFinding = false}, false},
+      {{.transparency = true, .pathFinding = true, .criminalActions = true}, false},
+      {{.transparency = true, .pathFinding = true}, true},  // enabled again after a refusal
+  };
+  for (const auto& c : cases) {
+    states = c.states;
+    QTest::mouseDClick(&group, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(group.loginButton()->isEnabled(), c.enabled)
+        << c.states.showNames << c.states.transparency << c.states.pathFinding
+        << c.states.criminalActions;
+  }
+}
+
 TEST_F(AssistPanelsTest, ServerListWindowReloadsTogglesAndSaves) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                        ("kestrix-server-window-" + std::to_string(::getpid()));

@@ -76,6 +76,12 @@ void StartLoginGroup::Store(ClientSettings& settings) const {
   settings.startUOOnly = startOnly_->isChecked();
 }
 
+void StartLoginGroup::mouseDoubleClickEvent(QMouseEvent* event) {
+  login_->setEnabled(assist::LoginModeAllowed(clientOptions_ ? clientOptions_()
+                                                             : assist::ClientOptionStates{}));
+  QGroupBox::mouseDoubleClickEvent(event);
+}
+
 void StartLoginGroup::ModeToggled(QPushButton* button, bool down) {
   StopMode();
   // The two buttons exclude each other.
@@ -91,6 +97,7 @@ void StartLoginGroup::ModeToggled(QPushButton* button, bool down) {
     options.program = model_.ClientPath();
     options.minimized = minimized_->isChecked();
     options.startOnly = startOnly_->isChecked();
+    options.priority = priority_->value();
     thread_ = std::thread([this, &desktop, options] {
       assist::RunClientStart(desktop, options, *this);
       running_ = false;
@@ -154,15 +161,25 @@ void StartLoginGroup::ShowMessage(int message) {
   OnInterface([this, message] { host_.ShowError(MessageCatalog::Text(message)); });
 }
 
-void StartLoginGroup::StartFailed(uint32_t errorCode) {
+void StartLoginGroup::EndStartMode(std::string error) {
   running_ = false;
   QMetaObject::invokeMethod(
       this,
-      [this, errorCode] {
+      [this, error = std::move(error)] {
         start_->setChecked(false);
-        host_.ShowError(win32::Describe(errorCode));
+        host_.ShowError(error);
       },
       Qt::QueuedConnection);
+}
+
+void StartLoginGroup::StartFailed(uint32_t errorCode) {
+  EndStartMode(win32::Describe(errorCode));
+}
+
+void StartLoginGroup::RestartsSpent(int refusals) {
+  EndStartMode(ToCp1251(QString::fromUtf8("Сервер отказал во входе %1 раз подряд (\"Sorry\"); "
+                                          "клиент больше не запускается.")
+                            .arg(refusals)));
 }
 
 void StartLoginGroup::BindWorkWindow(platform::Hwnd window, platform::ProcessRef process) {

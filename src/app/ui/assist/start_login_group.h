@@ -31,6 +31,12 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   void Load(const ClientSettings& settings);
   void Store(ClientSettings& settings) const;
 
+  // The character panel's client options; a double click on the group enables the login
+  // button exactly when they suit the login mode.
+  void SetClientOptions(std::function<assist::ClientOptionStates()> states) {
+    clientOptions_ = std::move(states);
+  }
+
   // Ctrl+A while the login mode waits for its window (false when it does not).
   bool PickWhileWaiting(platform::Hwnd window);
   // Ends a running mode and waits for its thread.
@@ -44,6 +50,9 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   QCheckBox* startOnlyBox() { return startOnly_; }
   QSlider* priorityBar() { return priority_; }
 
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
   void ModeToggled(QPushButton* button, bool down);
   // Runs a step on the interface thread and waits for it, unless the mode is being ended.
@@ -55,6 +64,9 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   std::string Status(const platform::ProcessRef& process) override;
   void ShowMessage(int message) override;
   void StartFailed(uint32_t errorCode) override;
+  void RestartsSpent(int refusals) override;
+  // Pops the start button up and shows why the mode ended.
+  void EndStartMode(std::string error);
   void BindWorkWindow(platform::Hwnd window, platform::ProcessRef process) override;
   platform::Hwnd PickedWindow() override { return picked_; }
 
@@ -67,6 +79,7 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   QCheckBox* minimized_ = nullptr;
   QCheckBox* startOnly_ = nullptr;
   QSlider* priority_ = nullptr;
+  std::function<assist::ClientOptionStates()> clientOptions_;
 
   std::atomic<bool> running_{false};
   std::atomic<platform::Hwnd> picked_{0};
