@@ -189,6 +189,10 @@ class MessageServices {
   // The alternative posting routine (a second entry into the system's message posting).
   virtual bool PostMessage2(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) = 0;
   virtual int64_t SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) = 0;
+  // Sends a message and waits at most timeoutMs for the window to handle it: its answer,
+  // or nothing when the window is gone or did not answer in time (its program hangs).
+  virtual std::optional<int64_t> SendMessageTimeout(Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                                    int64_t lparam, uint32_t timeoutMs) = 0;
 };
 
 class InputServices {

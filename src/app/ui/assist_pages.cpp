@@ -90,6 +90,7 @@ QWidget* AssistPages::BuildOtherPage() {
   column->addWidget(autoMove_);
   pageWatch_ = new PageWatchGroup(
       host_, [this] { return host_.LastMessageAddress(); }, page);
+  pageWatch_->SetReadFailureOptions([this] { return model_.runOptions().clientReadFailure.load(); });
   column->addWidget(pageWatch_);
   alarm_ = new AlarmGroup(
       host_, [] { return QTime::currentTime().toString("H:mm:ss"); },

@@ -250,6 +250,7 @@ ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
         RectOf(TupleOf(*v, o.Where("client"), 4, "[left, top, right, bottom]"), o.Where("client"));
   }
   o.Bool("visible", w.visible);
+  o.Bool("hung", w.hung);
   o.Int("owner", w.owner, 0, std::numeric_limits<int64_t>::max());
   o.Int("parent", w.parent, 0, std::numeric_limits<int64_t>::max());
   o.Color("color", w.color);

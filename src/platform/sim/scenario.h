@@ -45,6 +45,7 @@ struct ScenarioWindow {
   platform::Rect rect;    // on the screen
   platform::Rect client;  // relative to the top-left corner of rect
   bool visible = true;
+  bool hung = false;  // its program answers no sent message
   platform::Hwnd owner = 0;
   platform::Hwnd parent = 0;
   uint32_t color = 0;  // fill of the whole window

@@ -353,6 +353,28 @@ int64_t SimDesktop::SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_
   return Reply(hwnd, msg, wparam, lparam);
 }
 
+std::optional<int64_t> SimDesktop::SendMessageTimeout(Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                                      int64_t lparam, uint32_t timeoutMs) {
+  bool hung = false;
+  {
+    std::lock_guard lock(mutex_);
+    const Window* w = Find(hwnd);
+    hung = w && w->model.hung;
+    if (hung) {
+      TraceRecord r("send");
+      r.Unsigned("hwnd", hwnd).Unsigned("msg", msg).Param("wparam", wparam);
+      r.Param("lparam", static_cast<uint64_t>(lparam)).Bool("ok", false);
+      Trace(r);
+    }
+  }
+  if (hung) {
+    clock().SleepMs(timeoutMs);
+    return std::nullopt;
+  }
+  if (!TraceMessage("send", hwnd, msg, wparam, lparam)) return std::nullopt;
+  return Reply(hwnd, msg, wparam, lparam);
+}
+
 int64_t SimDesktop::Reply(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) {
   std::lock_guard lock(mutex_);
   Window* w = Find(hwnd);

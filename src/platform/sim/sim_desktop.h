@@ -45,6 +45,9 @@
 //   with; any other process runs on (the wait sleeps its time-out on the desktop's
 //   clock). An unknown pid fails with error 6.
 // - SendMessage answers from the window's "replies" of the scenario (0 when none fits).
+//   SendMessageTimeout answers the same, except to a window the scenario marks "hung":
+//   there the send is traced as failed and the call returns nothing after sleeping its
+//   time-out on the desktop's clock.
 // - CurrentProcessId is the scenario's "self" (0: none).
 // - A started program listed in the scenario's "programs" fails with its error, or ends
 //   at once with its exit code.
@@ -138,6 +141,8 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   bool PostMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   bool PostMessage2(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   int64_t SendMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
+  std::optional<int64_t> SendMessageTimeout(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                            int64_t lparam, uint32_t timeoutMs) override;
 
   // System input.
   bool SetCursorPos(int32_t x, int32_t y) override;

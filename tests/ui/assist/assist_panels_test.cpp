@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/ui/assist/other_tab_groups.h"
 #include "app/ui/assist/start_login_group.h"
 #include "base/message_catalog.h"
+#include "engine/options.h"
 #include "event_deadline.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -257,6 +259,33 @@ TEST_F(AssistPanelsTest, ThePageWatcherBlinksAPagedClientUntilSwitchedOff) {
   EXPECT_EQ(host.TraceWith("\"sound\"").size(), 1u);
   EXPECT_EQ(host.TraceWith("\"flash_stop\"").size(), 1u);
   EXPECT_FALSE(group.beepBox()->isEnabled());
+}
+
+TEST_F(AssistPanelsTest, AnUnreadablePageDoesWhatTheReadFailureOptionsSay) {
+  // Nothing is readable at this address, so every read comes up short.
+  PageWatchGroup group(host, [] { return uint64_t{0x7000}; });
+  group.Watch(kClient);
+  std::atomic<int> options = kClientReadInform;
+  group.SetReadFailureOptions([&] { return options.load(); });
+  group.watchBox()->setChecked(true);
+  ASSERT_TRUE(Eventually([&] { return !host.errors.empty(); }));
+  EXPECT_EQ(host.errors[0], MessageCatalog::Text(424));
+  EXPECT_FALSE(host.TraceWith("\"foreground\"").empty());  // the watched window first
+  EXPECT_TRUE(group.watchBox()->isChecked());  // informing alone goes on watching
+  group.watchBox()->setChecked(false);
+
+  host.errors.clear();
+  options = kClientReadStop | kClientReadInform;
+  group.watchBox()->setChecked(true);
+  ASSERT_TRUE(Eventually([&] { return !group.watchBox()->isChecked(); }));
+  EXPECT_EQ(group.chooseButton()->text(), "error");
+  EXPECT_FALSE(group.beepBox()->isEnabled());
+  EXPECT_EQ(host.errors, std::vector<std::string>{MessageCatalog::Text(424)});
+  // Checked again, it watches anew (the ended watcher was joined) and stops again.
+  options = kClientReadPause;
+  group.watchBox()->setChecked(true);
+  EXPECT_TRUE(group.watchBox()->isChecked());
+  ASSERT_TRUE(Eventually([&] { return !group.watchBox()->isChecked(); }));
 }
 
 TEST_F(AssistPanelsTest, StartOnlyStartsTheClientAndBindsItsWindow) {

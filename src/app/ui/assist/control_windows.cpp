@@ -23,7 +23,9 @@ CommandWindow::CommandWindow(AssistHost& host, const QString& caption, QWidget* 
 
 void CommandWindow::Speak(const std::string& text) {
   const platform::Hwnd window = host_.MainWorkWindow();
-  if (window != 0) assist::SendChatLine(host_.desktop(), window, text);
+  if (window != 0 && !assist::SendChatLine(host_.desktop(), window, text)) {
+    host_.ShowError(Utf8ToCp1251(assist::kClientNotAnsweringText));
+  }
 }
 
 // ---------------------------------------------------------------------------------------

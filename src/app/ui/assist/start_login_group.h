@@ -9,15 +9,14 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "app/app_model.h"
 #include "app/assist/client_login.h"
 #include "app/assist/server_list.h"
 #include "app/ui/assist/assist_host.h"
+#include "app/ui/assist/worker_steps.h"
 
 namespace kestrix::ui {
 
@@ -55,8 +54,6 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
 
  private:
   void ModeToggled(QPushButton* button, bool down);
-  // Runs a step on the interface thread and waits for it, unless the mode is being ended.
-  void OnInterface(std::function<void()> step);
 
   // LoginSession, called on the mode's thread.
   bool ButtonDown() override { return running_; }
@@ -85,9 +82,7 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   std::atomic<platform::Hwnd> picked_{0};
   std::atomic<uint64_t> statusAddress_{0};
   std::thread thread_;
-  std::mutex stepMutex_;
-  std::condition_variable stepDone_;
-  uint64_t stepsDone_ = 0;
+  WorkerSteps steps_{*this};
 };
 
 // "Select UO server": the server lines of login.cfg in the client's folder.
