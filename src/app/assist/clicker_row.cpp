@@ -28,12 +28,14 @@ std::array<Message, 5> LeftClick(platform::Hwnd w, int64_t p) {
            {wm::kLButtonUp, 0, p}}};
 }
 
-// The rest of a sequence is left out once one message does not arrive: a client that
-// hangs would make each of them wait out its time.
+// The rest of a sequence is left out once a sent message is not taken: a client that
+// hangs would make each of them wait out its time. A post the desktop refuses (a message
+// it has no form for) leaves the others to go.
 bool DeliverAll(platform::MessageServices& messages, Delivery delivery, platform::Hwnd window,
                 std::span<const Message> sequence) {
   for (const Message& m : sequence) {
-    if (!Deliver(messages, delivery, window, m.message, m.wparam, m.lparam)) return false;
+    const bool delivered = Deliver(messages, delivery, window, m.message, m.wparam, m.lparam);
+    if (!delivered && delivery == Delivery::Sent) return false;
   }
   return true;
 }
@@ -138,8 +140,7 @@ ClickerRow::Acted ClickerRow::SendKey(platform::Desktop& desktop,
   if (character != 0) sequence.push_back({wm::kChar, character, up});
   sequence.push_back({wm::kKeyUp, key->value, up});
   if (fields.backspace && character != 0) sequence.push_back({wm::kChar, kBackspaceCharacter, up});
-  return DeliverAll(desktop, Delivery::Sent, window_, sequence) ? Acted::Done
-                                                                : Acted::NotAnswered;
+  return DeliverAll(desktop, Delivery::Sent, window_, sequence) ? Acted::Done : Acted::NotAnswered;
 }
 
 }  // namespace kestrix::assist

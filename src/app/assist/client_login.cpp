@@ -40,6 +40,17 @@ bool PauseWhileDown(platform::Desktop& desktop, LoginSession& session, uint32_t 
   return session.ButtonDown();
 }
 
+// The started client's first window. An answer of WaitForInputIdle does not promise it
+// (a desktop without message queues answers at once), so it is looked for a while.
+platform::Hwnd AwaitClientWindow(platform::Desktop& desktop, LoginSession& session, uint32_t pid) {
+  constexpr uint32_t kStepMs = 100;
+  for (uint32_t waited = 0;; waited += kStepMs) {
+    if (const platform::Hwnd window = FirstWindowOfProcess(desktop, pid)) return window;
+    if (waited >= kIdleWaitMs || !session.ButtonDown()) return 0;
+    desktop.clock().SleepMs(kStepMs);
+  }
+}
+
 std::string FolderOf(const std::string& program) {
   const size_t slash = program.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : program.substr(0, slash);
@@ -104,7 +115,8 @@ void RunClientStart(platform::Desktop& desktop, const ClientStartOptions& option
     if (const std::optional<int> priority = PriorityFor(options.priority)) {
       desktop.SetMainThreadPriority(started.pid, *priority);
     }
-    const platform::Hwnd window = FirstWindowOfProcess(desktop, started.pid);
+    const platform::Hwnd window = AwaitClientWindow(desktop, session, started.pid);
+    if (window == 0 && !session.ButtonDown()) return;
     if (window == 0) {
       session.ShowMessage(kClientWindowNotFoundMessage);
       desktop.TerminateProcess(client, kExitNoWindow);

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "app/app_model.h"
 #include "app/hotkeys/hot_key_controller.h"
@@ -52,6 +54,9 @@ class AssistPages {
 
   // The hot keys that fire the panels.
   void WireHotKeys(hotkeys::HotKeyController& hotKeys);
+  // The ship, house and animal windows with whether each is to stay on top (its box of
+  // the options' group), for the window's stay-on-top care.
+  void ForEachControlPanel(const std::function<void(QWidget*, std::function<bool()>)>& add);
 
   // Ctrl+A: the page watcher's and the login's choice first; false when neither took it.
   bool PickForWaitingPanels();
@@ -73,12 +78,31 @@ class AssistPages {
   QWidget* otherPage() { return other_; }
   QPushButton* toggleButton(const char* name);
   MacrosBar* macrosBar() { return macros_.get(); }
+  ShipWindow* shipWindow() { return ship_; }
+  HouseWindow* houseWindow() { return house_; }
+  AnimalWindow* animalWindow() { return animal_; }
+  ServerListWindow* serverListWindow() { return servers_; }
 
  private:
   QWidget* BuildGeneralPage();
   QWidget* BuildOtherPage();
-  // A button of the page that shows and hides a tool window.
-  QPushButton* ToggleFor(QWidget* page, const char* name, const QString& caption, QWidget* window);
+  // One of the ship, house and animal windows, with its bits of the options "SOT" and
+  // "SaveWinPosition" and its place in section Kestrix.
+  struct ControlPanel {
+    CommandWindow* window = nullptr;
+    QPushButton* toggle = nullptr;
+    int onTopBit = 0;
+    int rememberBit = 0;
+    int KestrixSettings::*top = nullptr;
+    int KestrixSettings::*left = nullptr;
+    std::optional<QPoint> place;  // where it was last, or where the settings say
+  };
+  // The page's button that shows and hides a panel, and shows whether it is open.
+  QPushButton* PanelToggle(QWidget* page, ControlPanel& panel, const char* name,
+                           const QString& caption);
+  void ShowPanel(ControlPanel& panel);
+  // The options the window uses now: the options window's, else the loaded ones.
+  const KestrixSettings& WindowOptions() const;
 
   QWidget& window_;
   AssistHost& host_;
@@ -99,6 +123,8 @@ class AssistPages {
   HouseWindow* house_ = nullptr;
   AnimalWindow* animal_ = nullptr;
   ServerListWindow* servers_ = nullptr;
+  std::array<ControlPanel, 3> panels_;
+  KestrixSettings loadedOptions_;
   std::unique_ptr<MacrosBar> macros_;
   struct SharedOption {
     QCheckBox* box;

@@ -24,13 +24,15 @@ void TfmMain::BuildPages(QWidget* scriptPage) {
     auto checked = [this](ClientOption option) {
       return charPanel_ && charPanel_->clientOption(static_cast<int>(option))->isChecked();
     };
-    return assist::ClientOptionStates{checked(ClientOption::ShowNames),
-                                      checked(ClientOption::Transparency),
-                                      checked(ClientOption::PathFinding),
-                                      checked(ClientOption::CriminalActions)};
+    return assist::ClientOptionStates{
+        checked(ClientOption::ShowNames), checked(ClientOption::Transparency),
+        checked(ClientOption::PathFinding), checked(ClientOption::CriminalActions)};
   };
   assist_ = std::make_unique<AssistPages>(*this, static_cast<AssistHost&>(*this), model_, *pcAll_,
                                           std::move(hooks));
+  assist_->ForEachControlPanel([this](QWidget* panel, std::function<bool()> onTop) {
+    shell_->AddFloatingWindow(panel, std::move(onTop));
+  });
   setCentralWidget(pcAll_);
   pageRules_ = new PageSizeRules(*this, *pcAll_, scriptPage);
 

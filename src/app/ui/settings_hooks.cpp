@@ -195,6 +195,7 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.logPos = window.log().PlacementText();
   settings_.script = ScriptListOf(window);
   window.CollectEditorSettings(settings_);
+  window.assist().Collect(settings_);
   window.hotKeys().controller().Collect(settings_.hotkeys);
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();

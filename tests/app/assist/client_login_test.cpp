@@ -180,7 +180,8 @@ TEST_F(ClientLoginTest, ThePriorityBarSetsTheStartedClientsMainThread) {
   };
   for (const auto& c : cases) {
     std::ostringstream caseTrace;
-    sim::SimDesktop fresh(Load(kStartScenario), clock, std::make_unique<sim::TraceWriter>(caseTrace));
+    sim::SimDesktop fresh(Load(kStartScenario), clock,
+                          std::make_unique<sim::TraceWriter>(caseTrace));
     ScriptedSession start;
     RunClientStart(fresh, {.program = "client.exe", .startOnly = true, .priority = c.setting},
                    start);

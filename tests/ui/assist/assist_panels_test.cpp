@@ -271,7 +271,8 @@ TEST_F(AssistPanelsTest, AnUnreadablePageDoesWhatTheReadFailureOptionsSay) {
   ASSERT_TRUE(Eventually([&] { return !host.errors.empty(); }));
   EXPECT_EQ(host.errors[0], MessageCatalog::Text(424));
   EXPECT_FALSE(host.TraceWith("\"foreground\"").empty());  // the watched window first
-  EXPECT_TRUE(group.watchBox()->isChecked());  // informing alone goes on watching
+  // Informing alone goes on watching.
+  EXPECT_TRUE(group.watchBox()->isChecked());
   group.watchBox()->setChecked(false);
 
   host.errors.clear();

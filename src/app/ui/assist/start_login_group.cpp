@@ -76,8 +76,8 @@ void StartLoginGroup::Store(ClientSettings& settings) const {
 }
 
 void StartLoginGroup::mouseDoubleClickEvent(QMouseEvent* event) {
-  login_->setEnabled(assist::LoginModeAllowed(clientOptions_ ? clientOptions_()
-                                                             : assist::ClientOptionStates{}));
+  login_->setEnabled(
+      assist::LoginModeAllowed(clientOptions_ ? clientOptions_() : assist::ClientOptionStates{}));
   QGroupBox::mouseDoubleClickEvent(event);
 }
 
