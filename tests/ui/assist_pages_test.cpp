@@ -91,15 +91,16 @@ TEST_F(AssistPagesTest, ControlPanelsOpenBesideTheWindowRememberTheirPlacesAndSt
   house->close();
   EXPECT_FALSE(houseButton->isChecked());
 
-  std::vector<bool> onTop;
-  assist.ForEachControlPanel(
-      [&](QWidget*, const std::function<bool()>& stays) { onTop.push_back(stays()); });
-  EXPECT_EQ(onTop, (std::vector<bool>{true, false, false}));  // ship, house, animal
+  // Shown once, they are in the stay-on-top care, each by its own box.
+  EXPECT_TRUE(window->shell().CareInstalled());
+  auto onTop = [&] {
+    return std::vector<bool>{assist.PanelStaysOnTop(assist.shipWindow()),
+                             assist.PanelStaysOnTop(assist.houseWindow()),
+                             assist.PanelStaysOnTop(assist.animalWindow())};
+  };
+  EXPECT_EQ(onTop(), (std::vector<bool>{true, false, false}));
   window->shell().options().kestrix.sot = 1 | 8;
-  onTop.clear();
-  assist.ForEachControlPanel(
-      [&](QWidget*, const std::function<bool()>& stays) { onTop.push_back(stays()); });
-  EXPECT_EQ(onTop, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(onTop(), (std::vector<bool>{false, true, true}));
 
   // The places go to the file with the settings.
   assist.shipWindow()->move(200, 210);
@@ -108,6 +109,21 @@ TEST_F(AssistPagesTest, ControlPanelsOpenBesideTheWindowRememberTheirPlacesAndSt
   EXPECT_EQ(ini.Value("Kestrix", "ShipControlTop"), "210");
   EXPECT_EQ(ini.Value("Kestrix", "ShipControlLeft"), "200");
   EXPECT_EQ(ini.Value("Kestrix", "HouseControlLeft"), std::to_string(main.right() + 1));
+}
+
+TEST_F(AssistPagesTest, ChoosingTheWatchedClientRereadsTheClientOptionBoxes) {
+  Open({}, &settings);
+  CharPanelWindow* panel = nullptr;
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (auto* found = dynamic_cast<CharPanelWindow*>(child)) panel = found;
+  }
+  ASSERT_NE(panel, nullptr);
+  panel->clientOption(2)->setChecked(true);
+  window->assist().pageWatch().chooseButton()->setChecked(true);
+  // No client under the cursor on the empty desktop: nothing to read, so the box goes off.
+  EXPECT_TRUE(window->assist().PickForWaitingPanels());
+  EXPECT_FALSE(panel->clientOption(2)->isChecked());
+  EXPECT_FALSE(window->assist().pageWatch().chooseButton()->isChecked());
 }
 
 TEST_F(AssistPagesTest, TheShipAndHouseWindowsHideAndShowTheMainWindow) {

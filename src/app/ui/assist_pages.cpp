@@ -68,13 +68,19 @@ void AssistPages::ShowPanel(ControlPanel& panel) {
   panel.window->move(place.x, place.y);
   panel.window->show();
   panel.window->raise();
+  // From its first showing on, the window is one the stay-on-top care looks after.
+  if (!panel.shownOnce && hooks_.addFloatingWindow) {
+    hooks_.addFloatingWindow(panel.window,
+                             [this, window = panel.window] { return PanelStaysOnTop(window); });
+  }
+  panel.shownOnce = true;
 }
 
-void AssistPages::ForEachControlPanel(
-    const std::function<void(QWidget*, std::function<bool()>)>& add) {
+bool AssistPages::PanelStaysOnTop(const QWidget* window) const {
   for (const ControlPanel& panel : panels_) {
-    add(panel.window, [this, bit = panel.onTopBit] { return (WindowOptions().sot & bit) != 0; });
+    if (panel.window == window) return (WindowOptions().sot & panel.onTopBit) != 0;
   }
+  return false;
 }
 
 QWidget* AssistPages::BuildGeneralPage() {
@@ -273,7 +279,11 @@ void AssistPages::WireHotKeys(hotkeys::HotKeyController& hotKeys) {
 }
 
 bool AssistPages::PickForWaitingPanels() {
-  if (pageWatch_->PickWhileDown()) return true;
+  if (pageWatch_->PickWhileDown()) {
+    // The option boxes show the watched client's state from now on.
+    if (hooks_.refreshClientOptions) hooks_.refreshClientOptions(pageWatch_->watchedWindow());
+    return true;
+  }
   platform::Desktop& desktop = host_.desktop();
   return startLogin_->PickWhileWaiting(desktop.WindowFromPoint(desktop.GetCursorPos()));
 }

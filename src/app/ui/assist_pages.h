@@ -33,6 +33,11 @@ class AssistPages {
     std::function<void()> startScript;   // press btStart
     // The character panel's client option boxes, for the login button's rule.
     std::function<assist::ClientOptionStates()> clientOptions;
+    // The character panel's client option boxes read from a client window's process.
+    std::function<void(platform::Hwnd)> refreshClientOptions;
+    // A control panel shown for the first time, for the window's stay-on-top care, with
+    // whether it is to stay on top.
+    std::function<void(QWidget*, std::function<bool()>)> addFloatingWindow;
   };
 
   AssistPages(QWidget& window, AssistHost& host, AppModel& model, QTabWidget& pages, Hooks hooks);
@@ -54,9 +59,9 @@ class AssistPages {
 
   // The hot keys that fire the panels.
   void WireHotKeys(hotkeys::HotKeyController& hotKeys);
-  // The ship, house and animal windows with whether each is to stay on top (its box of
-  // the options' group), for the window's stay-on-top care.
-  void ForEachControlPanel(const std::function<void(QWidget*, std::function<bool()>)>& add);
+  // Whether the ship, house or animal window is to stay on top: its box of the options'
+  // group.
+  bool PanelStaysOnTop(const QWidget* panel) const;
 
   // Ctrl+A: the page watcher's and the login's choice first; false when neither took it.
   bool PickForWaitingPanels();
@@ -96,6 +101,7 @@ class AssistPages {
     int KestrixSettings::*top = nullptr;
     int KestrixSettings::*left = nullptr;
     std::optional<QPoint> place;  // where it was last, or where the settings say
+    bool shownOnce = false;
   };
   // The page's button that shows and hides a panel, and shows whether it is open.
   QPushButton* PanelToggle(QWidget* page, ControlPanel& panel, const char* name,

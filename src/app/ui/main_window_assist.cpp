@@ -28,11 +28,14 @@ void TfmMain::BuildPages(QWidget* scriptPage) {
         checked(ClientOption::ShowNames), checked(ClientOption::Transparency),
         checked(ClientOption::PathFinding), checked(ClientOption::CriminalActions)};
   };
+  hooks.addFloatingWindow = [this](QWidget* panel, std::function<bool()> onTop) {
+    shell_->AddFloatingWindow(panel, std::move(onTop));
+  };
+  hooks.refreshClientOptions = [this](platform::Hwnd client) {
+    if (charPanel_) charPanel_->RefreshClientOptions(client);
+  };
   assist_ = std::make_unique<AssistPages>(*this, static_cast<AssistHost&>(*this), model_, *pcAll_,
                                           std::move(hooks));
-  assist_->ForEachControlPanel([this](QWidget* panel, std::function<bool()> onTop) {
-    shell_->AddFloatingWindow(panel, std::move(onTop));
-  });
   setCentralWidget(pcAll_);
   pageRules_ = new PageSizeRules(*this, *pcAll_, scriptPage);
 

@@ -112,6 +112,7 @@ class PageWatchGroup : public QGroupBox {
   QCheckBox* watchBox() { return watch_; }
   QCheckBox* beepBox() { return beep_; }
   QPushButton* chooseButton() { return choose_; }
+  platform::Hwnd watchedWindow() const { return window_; }
 
  private:
   void StopThread();
