@@ -133,6 +133,8 @@ TEST_F(AssistPagesTest, TheShipAndHouseWindowsHideAndShowTheMainWindow) {
   QPushButton* hide = assist.shipWindow()->mainWindowButton();
   ASSERT_NE(hide, nullptr);
   EXPECT_EQ(hide->text(), "Hide");
+  EXPECT_TRUE(
+      assist.shipWindow()->grab().save(QString(KESTRIX_UI_OUTPUT_DIR) + "/shipControl.png"));
   hide->click();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(assist.shipWindow()->isVisible());  // the way back stays

@@ -253,6 +253,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
     ScenarioWindow model;
     bool minimized = false;
     uint32_t requestedLayout = 0;  // set by an input-language request; 0: none
+    std::vector<uint32_t> answerCounts = {};  // the fitting messages so far, by answer
   };
   struct Process {
     ScenarioProcess model;
@@ -260,6 +261,10 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   };
   // Answers a sent message from the window's replies; 0 when none matches.
   int64_t Reply(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam);
+  // The window's program writes what its answers say for a message that came.
+  void AnswerMessage(Window& window, uint32_t msg, uint64_t wparam, int64_t lparam);
+  // Puts bytes into a live process's memory as far as its blocks reach; nothing traced.
+  void PutProcessBytes(uint32_t pid, uint64_t address, const std::string& bytes);
   using RegistryKey = std::tuple<platform::RegistryRoot, std::string, std::string>;
 
   // All private helpers expect mutex_ to be held.

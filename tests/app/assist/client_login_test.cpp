@@ -8,6 +8,7 @@
 
 #include "app/assist/client_login.h"
 #include "app/assist/server_list.h"
+#include "app/assist/status_line.h"
 #include "base/clock.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -34,8 +35,10 @@ class ScriptedSession : public LoginSession {
     down = false;
     ++releases;
   }
-  std::string Status(const platform::ProcessRef&) override {
+  std::string Status(const platform::ProcessRef& process) override {
     ++statusReads;
+    // Against the fake client the status is what its memory says, as the window reads it.
+    if (client) return ReadStatusLine(*client, process, kStatusAddress).value_or("");
     if (statuses.empty()) return "";
     std::string next = statuses.front();
     statuses.pop_front();
@@ -66,7 +69,32 @@ class ScriptedSession : public LoginSession {
   uint32_t startError = 0;
   int spentAfter = 0;
   Clock* clock = nullptr;
+  platform::ProcessServices* client = nullptr;
+  static constexpr uint64_t kStatusAddress = 4096;
 };
+
+// The fake client: every started copy of client.exe has its status line behind two
+// pointers at 4096; the first copy's login screen says "Sorry" after its second click at
+// (618, 456), the second copy's says "Welcome" after the first. The running client 3000
+// says "Welcome" after the second click at (615, 457), where login mode clicks.
+const char* const kFakeClientScenario = R"json({
+  "programs": [{"name": "client.exe", "memory": [
+    {"address": 4096, "u32": [8192]}, {"address": 8192, "u32": [12288]},
+    {"address": 12288, "hex": "00000000000000000000000000000000"}]}],
+  "processes": [{"pid": 55, "memory": [
+    {"address": 4096, "u32": [8192]}, {"address": 8192, "u32": [12288]},
+    {"address": 12288, "hex": "00000000000000000000000000000000"}]}],
+  "windows": [
+    {"handle": 3000, "class": "Ultima Online", "pid": 55, "rect": [0, 0, 640, 480],
+     "answers": [{"msg": 514, "lparam": 29950567, "after": 2, "address": 12288,
+                  "text": "Welcome back\u0000"}]},
+    {"handle": 2000, "class": "Ultima Online", "pid": 10000, "rect": [0, 0, 640, 480],
+     "answers": [{"msg": 514, "lparam": 29885034, "after": 2, "address": 12288,
+                  "text": "Sorry, full\u0000"}]},
+    {"handle": 2001, "class": "Ultima Online", "pid": 10001, "rect": [0, 0, 640, 480],
+     "answers": [{"msg": 514, "lparam": 29885034, "address": 12288,
+                  "text": "Welcome to it\u0000"}]}]
+})json";
 
 // Five clients that each get a window, for a server that keeps refusing.
 const char* const kRefusingScenario = R"json({
@@ -167,6 +195,32 @@ TEST_F(ClientRestartTest, AReleaseDuringThePauseStartsNoOtherClient) {
   EXPECT_EQ(TraceWith("\"exec\"").size(), 1u);
   EXPECT_EQ(session.spentAfter, 0);
   EXPECT_LT(clock.NowMs(), 350u + kFirstRestartPauseMs);
+}
+
+class FakeClientTest : public ClientLoginTest {
+ protected:
+  FakeClientTest() : ClientLoginTest(kFakeClientScenario) { session.client = &desktop; }
+};
+
+TEST_F(FakeClientTest, ARefusalReadFromTheClientGetsAFreshOneThatLogsIn) {
+  RunClientStart(desktop, {.program = "C:\\UO\\client.exe"}, session);
+  EXPECT_EQ(session.bound, (std::vector<platform::Hwnd>{2000, 2001}));
+  EXPECT_EQ(TraceWith("\"terminate\""),
+            Lines{"{\"op\":\"terminate\",\"pid\":10000,\"exit_code\":1}"});
+  // Three rounds for the first copy (the refusal shows after its second click), two for
+  // the second; then the button pops up.
+  EXPECT_EQ(TraceWith(Click(2000, 514, 618, 456)).size(), 3u);
+  EXPECT_EQ(TraceWith(Click(2001, 514, 618, 456)).size(), 2u);
+  EXPECT_EQ(session.releases, 1);
+  EXPECT_EQ(session.spentAfter, 0);
+}
+
+TEST_F(FakeClientTest, LoginModeClicksARunningClientUntilItSaysWelcome) {
+  session.picked = 3000;
+  RunClientLogin(desktop, session);
+  EXPECT_EQ(session.statusReads, 2);
+  EXPECT_EQ(TraceWith(Click(3000, 514, 615, 457)).size(), 2u);
+  EXPECT_EQ(session.releases, 1);
 }
 
 TEST_F(ClientLoginTest, ThePriorityBarSetsTheStartedClientsMainThread) {
