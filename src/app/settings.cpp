@@ -514,7 +514,8 @@ void WriteScriptTemplate(const std::vector<std::string>& lines, TMyMemIniFile& i
 
 std::vector<MacroButton> LoadMacroButtons(const TMyMemIniFile& ini, int count) {
   std::vector<MacroButton> buttons;
-  for (int n = 1; n < count; ++n) {
+  // Every button the bar shows has its record, the last one too.
+  for (int n = 1; n <= count; ++n) {
     const std::string section = "Makros_" + std::to_string(n);
     MacroButton button;
     button.name = ini.ReadString(section, "Name", button.name);
@@ -529,8 +530,9 @@ std::vector<MacroButton> LoadMacroButtons(const TMyMemIniFile& ini, int count) {
 }
 
 void SaveMacroButtons(const std::vector<MacroButton>& buttons, TMyMemIniFile& ini) {
-  for (size_t n = 1; n <= 11; ++n) {
-    const MacroButton button = n <= buttons.size() ? buttons[n - 1] : MacroButton{};
+  // One section for every record the bar holds, up to its widest screen's 22 buttons.
+  for (size_t n = 1; n <= buttons.size(); ++n) {
+    const MacroButton& button = buttons[n - 1];
     const std::string section = "Makros_" + std::to_string(n);
     ini.WriteString(section, "Name", button.name);
     ini.WriteBool(section, "Enter", button.enter);

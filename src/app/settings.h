@@ -291,7 +291,7 @@ void WriteAboutShownVersion(int version, TMyMemIniFile& ini);  // "Fl"
 void WriteRecentFiles(const std::vector<std::string>& files, TMyMemIniFile& ini);
 void WriteScriptTemplate(const std::vector<std::string>& lines, TMyMemIniFile& ini);
 
-// The macro buttons 1 to count-1 (the panel's own reading) and the save of 1 to 11.
+// The macro buttons 1 to count (the panel's own reading) and the save of every record given.
 std::vector<MacroButton> LoadMacroButtons(const TMyMemIniFile& ini, int count);
 void SaveMacroButtons(const std::vector<MacroButton>& buttons, TMyMemIniFile& ini);
 

@@ -189,6 +189,10 @@ class MessageServices {
   // The alternative posting routine (a second entry into the system's message posting).
   virtual bool PostMessage2(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) = 0;
   virtual int64_t SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) = 0;
+  // Sends a message and waits at most timeoutMs for the window to handle it: its answer,
+  // or nothing when the window is gone or did not answer in time (its program hangs).
+  virtual std::optional<int64_t> SendMessageTimeout(Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                                    int64_t lparam, uint32_t timeoutMs) = 0;
 };
 
 class InputServices {
@@ -301,6 +305,12 @@ class ProcessServices {
   virtual uint32_t CurrentProcessId() { return 0; }
   // Sets the priority of the calling thread, in Win32's numbers (see priority).
   virtual bool SetThreadPriority(int priority) = 0;
+  // Sets the priority of another process's main thread (its first), in the same numbers;
+  // false when the process is gone, the number unknown or the system refuses.
+  virtual bool SetMainThreadPriority(uint32_t pid, int priority) {
+    (void)pid, (void)priority;
+    return false;
+  }
 };
 
 enum class RegistryRoot { CurrentUser, LocalMachine };

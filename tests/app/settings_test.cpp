@@ -237,18 +237,22 @@ TEST(SettingsTest, TemplateRecentFilesAndMacroButtons) {
   Settings bare = LoadSettings(TMyMemIniFile::FromText("[ScriptTemplate]\nline0=msg\n"), nullptr);
   EXPECT_EQ(bare.scriptTemplate, (std::vector<std::string>{"msg"}));
 
-  std::vector<MacroButton> buttons(2);
+  // A bar of 22 buttons (a screen 1474 pixels wide or more) keeps every record, the last too.
+  std::vector<MacroButton> buttons(22);
   buttons[1].name = "Heal";
   buttons[1].enter = false;
   buttons[1].strings[2] = "[heal";
+  buttons[11].name = "Twelfth";
+  buttons[21].strings[0] = "last";
   SaveMacroButtons(buttons, file);
-  EXPECT_TRUE(file.SectionExists("Makros_11"));
-  std::vector<MacroButton> back = LoadMacroButtons(file, 3);
-  ASSERT_EQ(back.size(), 2u);
+  std::vector<MacroButton> back = LoadMacroButtons(file, 22);
+  ASSERT_EQ(back.size(), 22u);
   EXPECT_EQ(back[1].name, "Heal");
   EXPECT_FALSE(back[1].enter);
   EXPECT_EQ(back[1].strings[2], "[heal");
   EXPECT_EQ(back[0].pause, "800");
+  EXPECT_EQ(back[11].name, "Twelfth");
+  EXPECT_EQ(back[21].strings[0], "last");
 }
 
 TEST(SettingsTest, MoveCountsOnlyWhileTheyAreSaved) {

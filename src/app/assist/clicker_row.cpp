@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "app/assist/typing.h"
 #include "base/numbers.h"
@@ -27,10 +28,16 @@ std::array<Message, 5> LeftClick(platform::Hwnd w, int64_t p) {
            {wm::kLButtonUp, 0, p}}};
 }
 
-void DeliverAll(platform::MessageServices& messages, Delivery delivery, platform::Hwnd window,
+// The rest of a sequence is left out once a sent message is not taken: a client that
+// hangs would make each of them wait out its time. A post the desktop refuses (a message
+// it has no form for) leaves the others to go.
+bool DeliverAll(platform::MessageServices& messages, Delivery delivery, platform::Hwnd window,
                 std::span<const Message> sequence) {
-  for (const Message& m : sequence)
-    Deliver(messages, delivery, window, m.message, m.wparam, m.lparam);
+  for (const Message& m : sequence) {
+    const bool delivered = Deliver(messages, delivery, window, m.message, m.wparam, m.lparam);
+    if (!delivered && delivery == Delivery::Sent) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -73,64 +80,67 @@ ClickerTick ClickerRow::Tick(const ClickerFields& fields, platform::Desktop& des
   }
   if (remaining_ > 0) --remaining_;
   tick.nextInterval = DrawInterval(*interval, random);
-  if (row_ == 0) {
-    Click(desktop, *fields.clickKind, clickPoint);
-  } else if (!SendKey(desktop, fields)) {
-    // The name is fixed while the row runs: it would fail at every tick, so the row ends.
+  const Acted acted =
+      row_ == 0 ? Click(desktop, *fields.clickKind, clickPoint) : SendKey(desktop, fields);
+  // Either would fail at every tick (the key name is fixed while the row runs), so the
+  // row ends.
+  if (acted != Acted::Done) {
     running_ = false;
     tick.stopped = true;
-    tick.message = kKeyLookupFailedMessage;
+    tick.message = acted == Acted::UnknownKey ? kKeyLookupFailedMessage : 0;
+    tick.notAnswered = acted == Acted::NotAnswered;
   }
   return tick;
 }
 
-void ClickerRow::Click(platform::MessageServices& messages, ClickKind kind,
-                       platform::Point point) const {
+ClickerRow::Acted ClickerRow::Click(platform::MessageServices& messages, ClickKind kind,
+                                    platform::Point point) const {
   const platform::Hwnd w = window_;
   const int64_t p = PointParam(point);
+  auto sent = [&](std::span<const Message> sequence) {
+    return DeliverAll(messages, Delivery::Sent, w, sequence) ? Acted::Done : Acted::NotAnswered;
+  };
   switch (kind) {
     case ClickKind::DoubleLeft:
+      // Posted: a client that hangs only queues them.
       DeliverAll(messages, Delivery::Posted, w, LeftClick(w, p));
       DeliverAll(messages, Delivery::Posted, w, LeftClick(w, p));
-      return;
+      return Acted::Done;
     case ClickKind::Left:
-      DeliverAll(messages, Delivery::Sent, w, LeftClick(w, p));
-      return;
-    case ClickKind::DoubleRight:
-      for (int i = 0; i < 2; ++i) {
-        const Message sequence[] = {
-            {kSetCursorMessage, w, SetCursorParam(wm::kMouseMove)},   {wm::kMouseMove, 0, p},
-            {kSetCursorMessage, w, SetCursorParam(wm::kRButtonDown)}, {wm::kRButtonDown, 2, p},
-            {kSetCursorMessage, w, SetCursorParam(wm::kRButtonUp)},   {wm::kRButtonUp, 0, p}};
-        DeliverAll(messages, Delivery::Sent, w, sequence);
-      }
-      return;
+      return sent(LeftClick(w, p));
+    case ClickKind::DoubleRight: {
+      const Message sequence[] = {
+          {kSetCursorMessage, w, SetCursorParam(wm::kMouseMove)},   {wm::kMouseMove, 0, p},
+          {kSetCursorMessage, w, SetCursorParam(wm::kRButtonDown)}, {wm::kRButtonDown, 2, p},
+          {kSetCursorMessage, w, SetCursorParam(wm::kRButtonUp)},   {wm::kRButtonUp, 0, p}};
+      const Acted first = sent(sequence);
+      return first == Acted::Done ? sent(sequence) : first;
+    }
     case ClickKind::Right: {
       const Message sequence[] = {
           {kSetCursorMessage, w, SetCursorParam(wm::kMouseMove)},   {wm::kMouseMove, 0, p},
           {kSetCursorMessage, w, SetCursorParam(wm::kRButtonDown)}, {wm::kRButtonDown, 2, p},
           {kSetCursorMessage, w, SetCursorParam(wm::kMouseMove)},   {wm::kMouseMove, 2, p},
           {kSetCursorMessage, w, SetCursorParam(wm::kRButtonUp)},   {wm::kRButtonUp, 0, p}};
-      DeliverAll(messages, Delivery::Sent, w, sequence);
-      return;
+      return sent(sequence);
     }
   }
+  return Acted::Done;
 }
 
-bool ClickerRow::SendKey(platform::Desktop& desktop, const ClickerFields& fields) const {
+ClickerRow::Acted ClickerRow::SendKey(platform::Desktop& desktop,
+                                      const ClickerFields& fields) const {
   auto key = FindKeyName(fields.key);
-  if (!key) return false;
+  if (!key) return Acted::UnknownKey;
   const uint32_t scan = desktop.MapVirtualKey(key->value, 0);
   const uint32_t character = desktop.MapVirtualKey(key->value, 2) & 0xFF;
   const int64_t down = static_cast<int64_t>(scan) << 16 | 1;
   const int64_t up = static_cast<int64_t>(scan) << 16 | kReleasedKeyFlags;
-  desktop.SendMessage(window_, wm::kKeyDown, key->value, down);
-  if (character != 0) desktop.SendMessage(window_, wm::kChar, character, up);
-  desktop.SendMessage(window_, wm::kKeyUp, key->value, up);
-  if (fields.backspace && character != 0) {
-    desktop.SendMessage(window_, wm::kChar, kBackspaceCharacter, up);
-  }
-  return true;
+  std::vector<Message> sequence = {{wm::kKeyDown, key->value, down}};
+  if (character != 0) sequence.push_back({wm::kChar, character, up});
+  sequence.push_back({wm::kKeyUp, key->value, up});
+  if (fields.backspace && character != 0) sequence.push_back({wm::kChar, kBackspaceCharacter, up});
+  return DeliverAll(desktop, Delivery::Sent, window_, sequence) ? Acted::Done : Acted::NotAnswered;
 }
 
 }  // namespace kestrix::assist

@@ -49,6 +49,9 @@ struct ClickerTick {
   bool stopped = false;
   int64_t nextInterval = 0;  // when still running
   int message = 0;           // a message to show (416), 0: none
+  // The window did not take a sent message in time (its program hangs): the row stopped
+  // rather than hold the interface at every tick.
+  bool notAnswered = false;
 };
 
 class ClickerRow {
@@ -69,8 +72,9 @@ class ClickerRow {
                    platform::Point clickPoint);
 
  private:
-  void Click(platform::MessageServices& messages, ClickKind kind, platform::Point point) const;
-  bool SendKey(platform::Desktop& desktop, const ClickerFields& fields) const;
+  enum class Acted { Done, UnknownKey, NotAnswered };
+  Acted Click(platform::MessageServices& messages, ClickKind kind, platform::Point point) const;
+  Acted SendKey(platform::Desktop& desktop, const ClickerFields& fields) const;
 
   int row_;
   bool running_ = false;

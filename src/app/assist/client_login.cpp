@@ -1,5 +1,8 @@
 #include "app/assist/client_login.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "app/assist/typing.h"
 
 namespace kestrix::assist {
@@ -17,6 +20,35 @@ void Click(platform::Desktop& desktop, platform::Hwnd window, int32_t x, int32_t
   const int64_t point = PointParam({x, y});
   desktop.PostMessage(window, wm::kLButtonDown, 0, point);
   desktop.PostMessage(window, wm::kLButtonUp, 0, point);
+}
+
+// The thread priority for tbUOPriority: the lowest and highest a thread of a process of
+// normal priority can take.
+std::optional<int> PriorityFor(int setting) {
+  if (setting <= 1) return platform::priority::kLowest;
+  if (setting >= 3) return platform::priority::kHighest;
+  return std::nullopt;
+}
+
+// Waits on the desktop's clock in short steps; false when the button was released meanwhile.
+bool PauseWhileDown(platform::Desktop& desktop, LoginSession& session, uint32_t ms) {
+  constexpr uint32_t kStepMs = 100;
+  for (uint32_t waited = 0; waited < ms; waited += kStepMs) {
+    if (!session.ButtonDown()) return false;
+    desktop.clock().SleepMs(std::min(kStepMs, ms - waited));
+  }
+  return session.ButtonDown();
+}
+
+// The started client's first window. An answer of WaitForInputIdle does not promise it
+// (a desktop without message queues answers at once), so it is looked for a while.
+platform::Hwnd AwaitClientWindow(platform::Desktop& desktop, LoginSession& session, uint32_t pid) {
+  constexpr uint32_t kStepMs = 100;
+  for (uint32_t waited = 0;; waited += kStepMs) {
+    if (const platform::Hwnd window = FirstWindowOfProcess(desktop, pid)) return window;
+    if (waited >= kIdleWaitMs || !session.ButtonDown()) return 0;
+    desktop.clock().SleepMs(kStepMs);
+  }
 }
 
 std::string FolderOf(const std::string& program) {
@@ -51,6 +83,10 @@ LoginEnd ClickThroughLogin(platform::Desktop& desktop, LoginSession& session, ui
 
 }  // namespace
 
+uint32_t RestartPauseMs(int refusal) {
+  return kFirstRestartPauseMs << std::clamp(refusal - 1, 0, kMostRefusals);
+}
+
 platform::Hwnd FirstWindowOfProcess(platform::WindowServices& windows, uint32_t pid) {
   for (platform::Hwnd window : windows.TopLevelWindows()) {
     if (windows.WindowProcessId(window) == pid && windows.IsWindowVisible(window)) return window;
@@ -61,6 +97,7 @@ platform::Hwnd FirstWindowOfProcess(platform::WindowServices& windows, uint32_t 
 void RunClientStart(platform::Desktop& desktop, const ClientStartOptions& options,
                     LoginSession& session) {
   const int show = options.minimized ? kShowMinimizedNoActivate : platform::sw::kShow;
+  int refusals = 0;
   while (session.ButtonDown()) {
     // Quoted, so that a path with blanks starts that program and no other.
     const platform::StartedProcess started =
@@ -71,11 +108,15 @@ void RunClientStart(platform::Desktop& desktop, const ClientStartOptions& option
       session.StartFailed(started.errorCode);
       return;
     }
-    platform::ProcessRef client = desktop.OpenProcess(platform::access::kAllAccess, started.pid);
+    platform::ProcessRef client = desktop.OpenProcess(kStartedClientAccess, started.pid);
     if (desktop.WaitForInputIdle(client, kIdleWaitMs) != platform::kWaitIdle) {
       desktop.clock().SleepMs(1000);
     }
-    const platform::Hwnd window = FirstWindowOfProcess(desktop, started.pid);
+    if (const std::optional<int> priority = PriorityFor(options.priority)) {
+      desktop.SetMainThreadPriority(started.pid, *priority);
+    }
+    const platform::Hwnd window = AwaitClientWindow(desktop, session, started.pid);
+    if (window == 0 && !session.ButtonDown()) return;
     if (window == 0) {
       session.ShowMessage(kClientWindowNotFoundMessage);
       desktop.TerminateProcess(client, kExitNoWindow);
@@ -94,6 +135,11 @@ void RunClientStart(platform::Desktop& desktop, const ClientStartOptions& option
         return;
       case LoginEnd::Restart:
         desktop.TerminateProcess(client, kExitRefused);
+        if (++refusals >= kMostRefusals) {
+          session.RestartsSpent(refusals);
+          return;
+        }
+        if (!PauseWhileDown(desktop, session, RestartPauseMs(refusals))) return;
         break;
     }
   }

@@ -25,6 +25,9 @@ class LoginSession {
   virtual void ShowMessage(int message) = 0;
   // A start that failed, with the system's error number; the mode has ended.
   virtual void StartFailed(uint32_t errorCode) = 0;
+  // The server refused (or the client's window went) this many times in a row and no
+  // fresh client is started again; the mode has ended.
+  virtual void RestartsSpent(int refusals) = 0;
   // The started client becomes the main work window, with its process handle.
   virtual void BindWorkWindow(platform::Hwnd window, platform::ProcessRef process) = 0;
   // Login mode: the window the user has chosen with Ctrl+A since the mode began (0: none
@@ -36,7 +39,36 @@ struct ClientStartOptions {
   std::string program;  // the client's full path (code page 1251)
   bool minimized = false;
   bool startOnly = false;
+  int priority = 2;  // tbUOPriority: 1 below normal, 2 normal, 3 above normal
 };
+
+// After a refusal the next client starts after a pause that doubles each time; after
+// kMostRefusals refusals in a row the mode gives up, since a server that keeps refusing
+// would otherwise get a fresh client for as long as the button stays down.
+inline constexpr int kMostRefusals = 5;
+inline constexpr uint32_t kFirstRestartPauseMs = 2000;
+// The pause before the restart after the given refusal (from 1).
+uint32_t RestartPauseMs(int refusal);
+
+// The rights the start mode opens its client with: waiting for its start, the reads and
+// writes a bound work window's scripts make, and ending it on a refusal.
+inline constexpr uint32_t kStartedClientAccess =
+    platform::access::kQueryInformation | platform::access::kVmOperation |
+    platform::access::kVmRead | platform::access::kVmWrite | platform::access::kTerminate |
+    platform::access::kSynchronize;
+
+// The client options of the character panel that the login mode's clicks rely on.
+struct ClientOptionStates {
+  bool showNames = false;
+  bool transparency = false;
+  bool pathFinding = false;
+  bool criminalActions = false;
+};
+// The login mode is offered for a client set up as its fixed clicks expect: names off,
+// transparency and path finding on, criminal actions off.
+inline bool LoginModeAllowed(const ClientOptionStates& s) {
+  return !s.showNames && s.transparency && s.pathFinding && !s.criminalActions;
+}
 
 // The start mode, while the button stays down.
 void RunClientStart(platform::Desktop& desktop, const ClientStartOptions& options,

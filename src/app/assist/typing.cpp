@@ -5,16 +5,18 @@ namespace kestrix::assist {
 bool Deliver(platform::MessageServices& messages, Delivery delivery, platform::Hwnd window,
              uint32_t message, uint64_t wparam, int64_t lparam) {
   if (delivery == Delivery::Posted) return messages.PostMessage(window, message, wparam, lparam);
-  messages.SendMessage(window, message, wparam, lparam);
-  return true;
+  return messages.SendMessageTimeout(window, message, wparam, lparam, kSendTimeoutMs).has_value();
 }
 
-void SendChatLine(platform::MessageServices& messages, platform::Hwnd window,
+bool SendChatLine(platform::MessageServices& messages, platform::Hwnd window,
                   std::string_view text) {
+  auto send = [&](uint32_t character) {
+    return Deliver(messages, Delivery::Sent, window, platform::wm::kChar, character, 0);
+  };
   for (char c : text) {
-    messages.SendMessage(window, platform::wm::kChar, static_cast<unsigned char>(c), 0);
+    if (!send(static_cast<unsigned char>(c))) return false;
   }
-  messages.SendMessage(window, platform::wm::kChar, kEnterCharacter, 0);
+  return send(kEnterCharacter);
 }
 
 }  // namespace kestrix::assist

@@ -30,13 +30,22 @@ inline int64_t SetCursorParam(uint32_t followingMessage, int64_t hitTest = kHitC
 
 enum class Delivery { Posted, Sent };
 
-// Delivers one message the chosen way; false when a posted message was refused.
+// How long a sent message waits for the client to handle it. The panels send on the
+// interface thread, so a client that hangs must not hold the window longer than this.
+inline constexpr uint32_t kSendTimeoutMs = 1000;
+// What the panels show when the client did not take a sent message in time (UTF-8).
+inline constexpr const char* kClientNotAnsweringText =
+    "Окно клиента не отвечает: команда не доставлена.";
+
+// Delivers one message the chosen way; false when a posted message was refused, or a
+// sent one was not handled within kSendTimeoutMs (or the window is gone).
 bool Deliver(platform::MessageServices& messages, Delivery delivery, platform::Hwnd window,
              uint32_t message, uint64_t wparam, int64_t lparam);
 
 // Sends each character of text (code page 1251) as WM_CHAR with lParam 0, then Enter: how
-// the control panels speak a command into the client's chat line.
-void SendChatLine(platform::MessageServices& messages, platform::Hwnd window,
+// the control panels speak a command into the client's chat line. The first message the
+// client does not take in time ends the line: false.
+bool SendChatLine(platform::MessageServices& messages, platform::Hwnd window,
                   std::string_view text);
 
 }  // namespace kestrix::assist

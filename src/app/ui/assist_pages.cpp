@@ -4,11 +4,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QVBoxLayout>
 
 #include "app/assist/auto_move.h"
 #include "app/assist/macro_typing.h"
+#include "app/assist/tool_placement.h"
 #include "window/binding.h"
 
 namespace kestrix::ui {
@@ -22,13 +24,63 @@ AssistPages::AssistPages(QWidget& window, AssistHost& host, AppModel& model, QTa
   pages_.addTab(other_, QString::fromUtf8("Разное"));
 }
 
-QPushButton* AssistPages::ToggleFor(QWidget* page, const char* name, const QString& caption,
-                                    QWidget* window) {
+QPushButton* AssistPages::PanelToggle(QWidget* page, ControlPanel& panel, const char* name,
+                                      const QString& caption) {
   auto* button = new QPushButton(caption, page);
   button->setObjectName(name);
   button->setCheckable(true);
-  QObject::connect(button, &QPushButton::toggled, window, &QWidget::setVisible);
+  panel.toggle = button;
+  QObject::connect(button, &QPushButton::toggled, panel.window, [this, &panel](bool on) {
+    if (on) {
+      ShowPanel(panel);
+    } else {
+      panel.window->hide();
+    }
+  });
+  panel.window->SetShownListener([&panel](bool shown) {
+    if (!shown) panel.place = panel.window->pos();
+    const QSignalBlocker quiet(panel.toggle);
+    panel.toggle->setChecked(shown);
+  });
   return button;
+}
+
+const KestrixSettings& AssistPages::WindowOptions() const {
+  return sharedOptions_ ? sharedOptions_->kestrix : loadedOptions_;
+}
+
+void AssistPages::ShowPanel(ControlPanel& panel) {
+  panel.window->adjustSize();
+  assist::PanelPlacement placement;
+  if ((WindowOptions().saveWinPosition & panel.rememberBit) && panel.place) {
+    placement.remembered = platform::Point{panel.place->x(), panel.place->y()};
+  }
+  placement.mainWindow = ToRect(window_.frameGeometry());
+  placement.width = panel.window->frameGeometry().width();
+  placement.height = panel.window->frameGeometry().height();
+  for (const ControlPanel& other : panels_) {
+    if (&other != &panel && other.window->isVisible()) {
+      placement.openPanels.push_back(ToRect(other.window->frameGeometry()));
+    }
+  }
+  placement.desktop = ToRect(window_.screen()->availableGeometry());
+  const platform::Point place = assist::PanelPlace(placement);
+  panel.window->move(place.x, place.y);
+  panel.window->show();
+  panel.window->raise();
+  // From its first showing on, the window is one the stay-on-top care looks after.
+  if (!panel.shownOnce && hooks_.addFloatingWindow) {
+    hooks_.addFloatingWindow(panel.window,
+                             [this, window = panel.window] { return PanelStaysOnTop(window); });
+  }
+  panel.shownOnce = true;
+}
+
+bool AssistPages::PanelStaysOnTop(const QWidget* window) const {
+  for (const ControlPanel& panel : panels_) {
+    if (panel.window == window) return (WindowOptions().sot & panel.onTopBit) != 0;
+  }
+  return false;
 }
 
 QWidget* AssistPages::BuildGeneralPage() {
@@ -36,6 +88,7 @@ QWidget* AssistPages::BuildGeneralPage() {
   page->setObjectName("tsGeneral");
   auto* column = new QVBoxLayout(page);
   startLogin_ = new StartLoginGroup(host_, model_, page);
+  startLogin_->SetClientOptions(hooks_.clientOptions);
   column->addWidget(startLogin_);
   servers_ = new ServerListWindow(host_, &window_);
   auto* serversButton = new QPushButton("Select UO server", page);
@@ -46,6 +99,13 @@ QWidget* AssistPages::BuildGeneralPage() {
     const size_t slash = program.find_last_of("\\/");
     servers_->pathEdit()->setText(
         FromCp1251(slash == std::string::npos ? std::string() : program.substr(0, slash)));
+    // Centred over the main window, and on the desktop.
+    servers_->adjustSize();
+    QRect frame(QPoint(), servers_->frameGeometry().size());
+    frame.moveCenter(window_.frameGeometry().center());
+    const platform::Rect inside =
+        assist::MovedInside(ToRect(frame), ToRect(window_.screen()->availableGeometry()));
+    servers_->move(inside.left, inside.top);
     servers_->show();
     servers_->raise();
   });
@@ -59,12 +119,19 @@ QWidget* AssistPages::BuildGeneralPage() {
   column->addWidget(second);
 
   auto* tools = new QHBoxLayout();
-  ship_ = new ShipWindow(host_, &window_);
-  house_ = new HouseWindow(host_, houseTexts_, &window_);
+  ship_ = new ShipWindow(host_, &window_, &window_);
+  house_ = new HouseWindow(host_, houseTexts_, &window_, &window_);
   animal_ = new AnimalWindow(host_, &window_);
-  tools->addWidget(ToggleFor(page, "sbShipControl", "Ship Control", ship_));
-  tools->addWidget(ToggleFor(page, "sbHouseControl", "House Control", house_));
-  tools->addWidget(ToggleFor(page, "sbAnimalControl", "Animal && Vendor", animal_));
+  // The bits of "SOT" and "SaveWinPosition" that belong to each.
+  panels_ = {ControlPanel{ship_, nullptr, 16, 8, &KestrixSettings::shipControlTop,
+                          &KestrixSettings::shipControlLeft, std::nullopt},
+             ControlPanel{house_, nullptr, 8, 16, &KestrixSettings::houseControlTop,
+                          &KestrixSettings::houseControlLeft, std::nullopt},
+             ControlPanel{animal_, nullptr, 1, 32, &KestrixSettings::animalControlTop,
+                          &KestrixSettings::animalControlLeft, std::nullopt}};
+  tools->addWidget(PanelToggle(page, panels_[0], "sbShipControl", "Ship Control"));
+  tools->addWidget(PanelToggle(page, panels_[1], "sbHouseControl", "House Control"));
+  tools->addWidget(PanelToggle(page, panels_[2], "sbAnimalControl", "Animal && Vendor"));
   auto* macrosButton = new QPushButton("Macros", page);
   macrosButton->setObjectName("sbMacros");
   macrosButton->setToolTip(QString::fromUtf8("Панель макросов."));
@@ -89,6 +156,8 @@ QWidget* AssistPages::BuildOtherPage() {
   column->addWidget(autoMove_);
   pageWatch_ = new PageWatchGroup(
       host_, [this] { return host_.LastMessageAddress(); }, page);
+  pageWatch_->SetReadFailureOptions(
+      [this] { return model_.runOptions().clientReadFailure.load(); });
   column->addWidget(pageWatch_);
   alarm_ = new AlarmGroup(
       host_, [] { return QTime::currentTime().toString("H:mm:ss"); },
@@ -128,6 +197,11 @@ void AssistPages::Load(const Settings& settings) {
   startLogin_->Load(settings.client);
   pageWatch_->beepBox()->setChecked(settings.kestrix.gmPageAlarm);
   houseTexts_ = settings.houseMenu;
+  loadedOptions_ = settings.kestrix;
+  for (ControlPanel& panel : panels_) {
+    const int top = settings.kestrix.*panel.top, left = settings.kestrix.*panel.left;
+    panel.place = top >= 0 && left >= 0 ? std::optional<QPoint>(QPoint(left, top)) : std::nullopt;
+  }
 }
 
 void AssistPages::Collect(Settings& settings) const {
@@ -142,6 +216,13 @@ void AssistPages::Collect(Settings& settings) const {
   settings.autoMove.moveMouse = moveMouse;
   settings.kestrix.gmPageAlarm = pageWatch_->beepBox()->isChecked();
   settings.houseMenu = houseTexts_;
+  for (const ControlPanel& panel : panels_) {
+    const std::optional<QPoint> place =
+        panel.window->isVisible() ? std::optional<QPoint>(panel.window->pos()) : panel.place;
+    if (!place) continue;
+    settings.kestrix.*panel.top = place->y();
+    settings.kestrix.*panel.left = place->x();
+  }
 }
 
 void AssistPages::BindSharedOptions(Settings& options) {
@@ -198,7 +279,11 @@ void AssistPages::WireHotKeys(hotkeys::HotKeyController& hotKeys) {
 }
 
 bool AssistPages::PickForWaitingPanels() {
-  if (pageWatch_->PickWhileDown()) return true;
+  if (pageWatch_->PickWhileDown()) {
+    // The option boxes show the watched client's state from now on.
+    if (hooks_.refreshClientOptions) hooks_.refreshClientOptions(pageWatch_->watchedWindow());
+    return true;
+  }
   platform::Desktop& desktop = host_.desktop();
   return startLogin_->PickWhileWaiting(desktop.WindowFromPoint(desktop.GetCursorPos()));
 }

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "app/app_model.h"
 #include "app/hotkeys/hot_key_controller.h"
@@ -29,6 +31,13 @@ class AssistPages {
   struct Hooks {
     std::function<bool()> startPressed;  // btStart is down
     std::function<void()> startScript;   // press btStart
+    // The character panel's client option boxes, for the login button's rule.
+    std::function<assist::ClientOptionStates()> clientOptions;
+    // The character panel's client option boxes read from a client window's process.
+    std::function<void(platform::Hwnd)> refreshClientOptions;
+    // A control panel shown for the first time, for the window's stay-on-top care, with
+    // whether it is to stay on top.
+    std::function<void(QWidget*, std::function<bool()>)> addFloatingWindow;
   };
 
   AssistPages(QWidget& window, AssistHost& host, AppModel& model, QTabWidget& pages, Hooks hooks);
@@ -50,6 +59,9 @@ class AssistPages {
 
   // The hot keys that fire the panels.
   void WireHotKeys(hotkeys::HotKeyController& hotKeys);
+  // Whether the ship, house or animal window is to stay on top: its box of the options'
+  // group.
+  bool PanelStaysOnTop(const QWidget* panel) const;
 
   // Ctrl+A: the page watcher's and the login's choice first; false when neither took it.
   bool PickForWaitingPanels();
@@ -71,12 +83,32 @@ class AssistPages {
   QWidget* otherPage() { return other_; }
   QPushButton* toggleButton(const char* name);
   MacrosBar* macrosBar() { return macros_.get(); }
+  ShipWindow* shipWindow() { return ship_; }
+  HouseWindow* houseWindow() { return house_; }
+  AnimalWindow* animalWindow() { return animal_; }
+  ServerListWindow* serverListWindow() { return servers_; }
 
  private:
   QWidget* BuildGeneralPage();
   QWidget* BuildOtherPage();
-  // A button of the page that shows and hides a tool window.
-  QPushButton* ToggleFor(QWidget* page, const char* name, const QString& caption, QWidget* window);
+  // One of the ship, house and animal windows, with its bits of the options "SOT" and
+  // "SaveWinPosition" and its place in section Kestrix.
+  struct ControlPanel {
+    CommandWindow* window = nullptr;
+    QPushButton* toggle = nullptr;
+    int onTopBit = 0;
+    int rememberBit = 0;
+    int KestrixSettings::*top = nullptr;
+    int KestrixSettings::*left = nullptr;
+    std::optional<QPoint> place;  // where it was last, or where the settings say
+    bool shownOnce = false;
+  };
+  // The page's button that shows and hides a panel, and shows whether it is open.
+  QPushButton* PanelToggle(QWidget* page, ControlPanel& panel, const char* name,
+                           const QString& caption);
+  void ShowPanel(ControlPanel& panel);
+  // The options the window uses now: the options window's, else the loaded ones.
+  const KestrixSettings& WindowOptions() const;
 
   QWidget& window_;
   AssistHost& host_;
@@ -97,6 +129,8 @@ class AssistPages {
   HouseWindow* house_ = nullptr;
   AnimalWindow* animal_ = nullptr;
   ServerListWindow* servers_ = nullptr;
+  std::array<ControlPanel, 3> panels_;
+  KestrixSettings loadedOptions_;
   std::unique_ptr<MacrosBar> macros_;
   struct SharedOption {
     QCheckBox* box;

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "app/assist/auto_move.h"
+#include "app/client_actions.h"
 #include "app/ui/main_window.h"
 #include "client/client_versions.h"
 #include "client/game_client.h"
@@ -19,6 +20,20 @@ void TfmMain::BuildPages(QWidget* scriptPage) {
   AssistPages::Hooks hooks;
   hooks.startPressed = [this] { return btStart_->isChecked(); };
   hooks.startScript = [this] { btStartClick(); };
+  hooks.clientOptions = [this] {
+    auto checked = [this](ClientOption option) {
+      return charPanel_ && charPanel_->clientOption(static_cast<int>(option))->isChecked();
+    };
+    return assist::ClientOptionStates{
+        checked(ClientOption::ShowNames), checked(ClientOption::Transparency),
+        checked(ClientOption::PathFinding), checked(ClientOption::CriminalActions)};
+  };
+  hooks.addFloatingWindow = [this](QWidget* panel, std::function<bool()> onTop) {
+    shell_->AddFloatingWindow(panel, std::move(onTop));
+  };
+  hooks.refreshClientOptions = [this](platform::Hwnd client) {
+    if (charPanel_) charPanel_->RefreshClientOptions(client);
+  };
   assist_ = std::make_unique<AssistPages>(*this, static_cast<AssistHost&>(*this), model_, *pcAll_,
                                           std::move(hooks));
   setCentralWidget(pcAll_);

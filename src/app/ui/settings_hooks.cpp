@@ -201,6 +201,7 @@ void IniSettingsHooks::CollectFromWindow(TfmMain& window) {
   k.typeCharParamsForm = window.charPanel().FormType();
   settings_.script = ScriptListOf(window);
   window.CollectEditorSettings(settings_);
+  window.assist().Collect(settings_);
   window.hotKeys().controller().Collect(settings_.hotkeys);
   settings_.scriptTemplate = window.scriptTemplate();
   settings_.recentFiles = window.recentFiles();

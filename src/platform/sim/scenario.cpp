@@ -220,17 +220,37 @@ void ReadSelection(const Obj& o, ScenarioWindow& w) {
   w.selEnd = static_cast<uint32_t>(n[1]);
 }
 
+// The message a reply or an answer is for: msg, and wparam and lparam where given.
+template <typename Rule>
+void ReadMessageMatch(const Obj& r, Rule& rule) {
+  rule.msg = static_cast<uint32_t>(RangedOf(r.Required("msg"), r.Where("msg"), 0, kU32Max));
+  if (const json* p = r.Get("wparam")) rule.wparam = UnsignedOf(*p, r.Where("wparam"));
+  if (const json* p = r.Get("lparam")) rule.lparam = SignedOf(*p, r.Where("lparam"));
+}
+
 void ReadReplies(const Obj& o, ScenarioWindow& w) {
   const json* v = o.Get("replies");
   if (!v) return;
   for (size_t i = 0; i < ArrayOf(*v, o.Where("replies")).size(); ++i) {
     Obj r((*v)[i], Indexed(o.Where("replies"), i));
     ScenarioReply reply;
-    reply.msg = static_cast<uint32_t>(RangedOf(r.Required("msg"), r.Where("msg"), 0, kU32Max));
-    if (const json* p = r.Get("wparam")) reply.wparam = UnsignedOf(*p, r.Where("wparam"));
-    if (const json* p = r.Get("lparam")) reply.lparam = SignedOf(*p, r.Where("lparam"));
+    ReadMessageMatch(r, reply);
     if (const json* p = r.Get("result")) reply.result = SignedOf(*p, r.Where("result"));
     w.replies.push_back(reply);
+  }
+}
+
+void ReadAnswers(const Obj& o, ScenarioWindow& w) {
+  const json* v = o.Get("answers");
+  if (!v) return;
+  for (size_t i = 0; i < ArrayOf(*v, o.Where("answers")).size(); ++i) {
+    Obj a((*v)[i], Indexed(o.Where("answers"), i));
+    ScenarioAnswer answer;
+    ReadMessageMatch(a, answer);
+    a.Int("after", answer.after, 1, kU32Max);
+    a.U64("address", answer.address);
+    answer.text = Utf8ToCp1251(Obj::StringOf(a.Required("text"), a.Where("text")));
+    w.answers.push_back(std::move(answer));
   }
 }
 
@@ -250,6 +270,7 @@ ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
         RectOf(TupleOf(*v, o.Where("client"), 4, "[left, top, right, bottom]"), o.Where("client"));
   }
   o.Bool("visible", w.visible);
+  o.Bool("hung", w.hung);
   o.Int("owner", w.owner, 0, std::numeric_limits<int64_t>::max());
   o.Int("parent", w.parent, 0, std::numeric_limits<int64_t>::max());
   o.Color("color", w.color);
@@ -259,6 +280,7 @@ ScenarioWindow ReadWindow(const Obj& o, const std::string& baseFolder) {
   ReadWindowLayout(o, w);
   ReadSelection(o, w);
   ReadReplies(o, w);
+  ReadAnswers(o, w);
   return w;
 }
 
@@ -433,6 +455,9 @@ void ReadPrograms(const Obj& top, Scenario& s) {
     if (const json* e = o.Get("exit")) {
       p.exitCode = static_cast<uint32_t>(RangedOf(*e, o.Where("exit"), 0, kU32Max));
     }
+    ScenarioProcess started;
+    ReadMemory(o, started);
+    p.memory = std::move(started.memory);
     s.programs.push_back(std::move(p));
   }
 }

@@ -37,6 +37,18 @@ struct ScenarioReply {
   int64_t result = 0;
 };
 
+// What the window's program writes into its memory when a message comes: the after-th
+// posted or sent message that fits (a missing wparam or lparam fits any value) puts text
+// at address. A client's login screen that answers a click with its status line.
+struct ScenarioAnswer {
+  uint32_t msg = 0;
+  std::optional<uint64_t> wparam;
+  std::optional<int64_t> lparam;
+  uint32_t after = 1;
+  uint64_t address = 0;
+  std::string text;  // code page 1251
+};
+
 struct ScenarioWindow {
   platform::Hwnd handle = 0;
   std::string className;
@@ -45,6 +57,7 @@ struct ScenarioWindow {
   platform::Rect rect;    // on the screen
   platform::Rect client;  // relative to the top-left corner of rect
   bool visible = true;
+  bool hung = false;  // its program answers no sent message
   platform::Hwnd owner = 0;
   platform::Hwnd parent = 0;
   uint32_t color = 0;  // fill of the whole window
@@ -56,6 +69,7 @@ struct ScenarioWindow {
   uint32_t selStart = 0;     // the selection in its text, as an edit control keeps it
   uint32_t selEnd = 0;
   std::vector<ScenarioReply> replies;  // first match answers; none: 0
+  std::vector<ScenarioAnswer> answers;
 };
 
 // The answer of the input-idle query.
@@ -77,11 +91,13 @@ struct ScenarioProcess {
 };
 
 // What happens when a program of this file name is started: it fails with error, or it
-// starts and, with an exit code, has ended with it at once.
+// starts and, with an exit code, has ended with it at once. Each started copy gets the
+// memory given.
 struct ScenarioProgram {
   std::string name;  // compared ignoring case
   uint32_t error = 0;
   std::optional<uint32_t> exitCode;
+  std::vector<MemoryBlock> memory;
 };
 
 struct RegistryEntry {

@@ -328,16 +328,38 @@ bool SimDesktop::TraceFlash(const char* op, Hwnd hwnd) {
 
 // ---- messages --------------------------------------------------------------------------
 
+namespace {
+// A reply or an answer fits a message of its number whose parameters are the ones it
+// gives (any, where it gives none).
+template <typename Rule>
+bool Fits(const Rule& rule, uint32_t msg, uint64_t wparam, int64_t lparam) {
+  return rule.msg == msg && rule.wparam.value_or(wparam) == wparam &&
+         rule.lparam.value_or(lparam) == lparam;
+}
+}  // namespace
+
 bool SimDesktop::TraceMessage(const char* op, Hwnd hwnd, uint32_t msg, uint64_t wparam,
                               int64_t lparam) {
   std::lock_guard lock(mutex_);
-  bool ok = Find(hwnd) != nullptr;
+  Window* window = Find(hwnd);
   TraceRecord r(op);
   r.Unsigned("hwnd", hwnd).Unsigned("msg", msg).Param("wparam", wparam);
   r.Param("lparam", static_cast<uint64_t>(lparam));
-  if (!ok) r.Bool("ok", false);
+  if (!window) r.Bool("ok", false);
   Trace(r);
-  return ok;
+  if (window) AnswerMessage(*window, msg, wparam, lparam);
+  return window != nullptr;
+}
+
+void SimDesktop::AnswerMessage(Window& window, uint32_t msg, uint64_t wparam, int64_t lparam) {
+  const std::vector<ScenarioAnswer>& answers = window.model.answers;
+  window.answerCounts.resize(answers.size());
+  for (size_t i = 0; i < answers.size(); ++i) {
+    if (!Fits(answers[i], msg, wparam, lparam)) continue;
+    if (++window.answerCounts[i] == answers[i].after) {
+      PutProcessBytes(window.model.pid, answers[i].address, answers[i].text);
+    }
+  }
 }
 
 bool SimDesktop::PostMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) {
@@ -353,13 +375,34 @@ int64_t SimDesktop::SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_
   return Reply(hwnd, msg, wparam, lparam);
 }
 
+std::optional<int64_t> SimDesktop::SendMessageTimeout(Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                                      int64_t lparam, uint32_t timeoutMs) {
+  bool hung = false;
+  {
+    std::lock_guard lock(mutex_);
+    const Window* w = Find(hwnd);
+    hung = w && w->model.hung;
+    if (hung) {
+      TraceRecord r("send");
+      r.Unsigned("hwnd", hwnd).Unsigned("msg", msg).Param("wparam", wparam);
+      r.Param("lparam", static_cast<uint64_t>(lparam)).Bool("ok", false);
+      Trace(r);
+    }
+  }
+  if (hung) {
+    clock().SleepMs(timeoutMs);
+    return std::nullopt;
+  }
+  if (!TraceMessage("send", hwnd, msg, wparam, lparam)) return std::nullopt;
+  return Reply(hwnd, msg, wparam, lparam);
+}
+
 int64_t SimDesktop::Reply(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) {
   std::lock_guard lock(mutex_);
   Window* w = Find(hwnd);
   if (!w) return 0;
   for (const ScenarioReply& r : w->model.replies) {
-    bool fits = r.msg == msg && r.wparam.value_or(wparam) == wparam;
-    if (fits && r.lparam.value_or(lparam) == lparam) return r.result;
+    if (Fits(r, msg, wparam, lparam)) return r.result;
   }
   return 0;
 }

@@ -27,7 +27,8 @@
 //   right after that window's children. The foreground does not change. A rectangle
 //   beyond the coordinates a scenario allows fails the call, and a negative size is 0.
 // - SetThreadPriority changes nothing; it accepts Win32's thread priorities (-15, -2 to
-//   2, 15) and fails for other numbers.
+//   2, 15) and fails for other numbers. SetMainThreadPriority accepts the same numbers
+//   for a process the desktop lists, and fails for any other.
 // - Processes: the rights of a handle are checked as the system does (memory reads need
 //   kVmRead, writes kVmWrite and kVmOperation, Modules kVmRead and kQueryInformation,
 //   ProcessBits kQueryInformation, TerminateProcess kTerminate). A read or write that
@@ -44,6 +45,9 @@
 //   with; any other process runs on (the wait sleeps its time-out on the desktop's
 //   clock). An unknown pid fails with error 6.
 // - SendMessage answers from the window's "replies" of the scenario (0 when none fits).
+//   SendMessageTimeout answers the same, except to a window the scenario marks "hung":
+//   there the send is traced as failed and the call returns nothing after sleeping its
+//   time-out on the desktop's clock.
 // - CurrentProcessId is the scenario's "self" (0: none).
 // - A started program listed in the scenario's "programs" fails with its error, or ends
 //   at once with its exit code.
@@ -137,6 +141,8 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   bool PostMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   bool PostMessage2(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   int64_t SendMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
+  std::optional<int64_t> SendMessageTimeout(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                            int64_t lparam, uint32_t timeoutMs) override;
 
   // System input.
   bool SetCursorPos(int32_t x, int32_t y) override;
@@ -177,6 +183,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
   uint32_t CurrentProcessId() override { return selfPid_; }
   bool SetThreadPriority(int priority) override;
+  bool SetMainThreadPriority(uint32_t pid, int priority) override;
 
   // System.
   std::optional<std::string> RegistryRead(platform::RegistryRoot root, const std::string& key,
@@ -246,6 +253,7 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
     ScenarioWindow model;
     bool minimized = false;
     uint32_t requestedLayout = 0;  // set by an input-language request; 0: none
+    std::vector<uint32_t> answerCounts = {};  // the fitting messages so far, by answer
   };
   struct Process {
     ScenarioProcess model;
@@ -253,6 +261,10 @@ class SimDesktop : public platform::Desktop, public platform::JournalServices {
   };
   // Answers a sent message from the window's replies; 0 when none matches.
   int64_t Reply(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam);
+  // The window's program writes what its answers say for a message that came.
+  void AnswerMessage(Window& window, uint32_t msg, uint64_t wparam, int64_t lparam);
+  // Puts bytes into a live process's memory as far as its blocks reach; nothing traced.
+  void PutProcessBytes(uint32_t pid, uint64_t address, const std::string& bytes);
   using RegistryKey = std::tuple<platform::RegistryRoot, std::string, std::string>;
 
   // All private helpers expect mutex_ to be held.

@@ -81,9 +81,25 @@ bool SimDesktop::SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y,
   return ok;
 }
 
+namespace {
+bool KnownThreadPriority(int priority) {
+  return priority == -15 || priority == 15 || (priority >= -2 && priority <= 2);
+}
+}  // namespace
+
+bool SimDesktop::SetMainThreadPriority(uint32_t pid, int priority) {
+  std::lock_guard lock(mutex_);
+  const bool ok = KnownThreadPriority(priority) && FindProcess(pid) != nullptr;
+  TraceRecord r("main_thread_priority");
+  r.Unsigned("pid", pid).Int("priority", priority);
+  if (!ok) r.Bool("ok", false);
+  Trace(r);
+  return ok;
+}
+
 bool SimDesktop::SetThreadPriority(int priority) {
   std::lock_guard lock(mutex_);
-  bool ok = priority == -15 || priority == 15 || (priority >= -2 && priority <= 2);
+  bool ok = KnownThreadPriority(priority);
   TraceRecord r("thread_priority");
   r.Int("priority", priority);
   if (!ok) r.Bool("ok", false);

@@ -147,6 +147,15 @@ bool SimDesktop::WriteMemory(const ProcessRef& process, uint64_t address, const 
   return ok;
 }
 
+void SimDesktop::PutProcessBytes(uint32_t pid, uint64_t address, const std::string& bytes) {
+  Process* p = FindProcess(pid);
+  if (!p) return;
+  WalkBlocks(p->model.memory, address, bytes.size(),
+             [&](MemoryBlock& b, size_t offset, size_t n, size_t before) {
+               std::memcpy(&b.bytes[offset], bytes.data() + before, n);
+             });
+}
+
 int SimDesktop::ProcessBits(const ProcessRef& process) {
   std::lock_guard lock(mutex_);
   Process* p = Resolve(process, platform::access::kQueryInformation);
@@ -211,7 +220,10 @@ platform::StartedProcess SimDesktop::StartProcess(const std::string& commandLine
     ScenarioProcess p;
     p.pid = started.pid;
     p.name = program;
-    if (known) p.exitCode = known->exitCode;
+    if (known) {
+      p.exitCode = known->exitCode;
+      p.memory = known->memory;
+    }
     processes_.push_back({std::move(p)});
   }
   TraceRecord r("exec");

@@ -10,6 +10,7 @@
 #undef MapVirtualKey
 #undef PostMessage
 #undef SendMessage
+#undef SendMessageTimeout
 #undef SetWindowText
 #undef VkKeyScan
 

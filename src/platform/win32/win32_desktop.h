@@ -61,6 +61,8 @@ class Win32Desktop final : public platform::Desktop {
   bool PostMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   bool PostMessage2(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   int64_t SendMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
+  std::optional<int64_t> SendMessageTimeout(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                            int64_t lparam, uint32_t timeoutMs) override;
 
   // System input.
   bool SetCursorPos(int32_t x, int32_t y) override;
@@ -98,6 +100,7 @@ class Win32Desktop final : public platform::Desktop {
   uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
   uint32_t CurrentProcessId() override;
   bool SetThreadPriority(int priority) override;
+  bool SetMainThreadPriority(uint32_t pid, int priority) override;
 
   // System.
   std::optional<std::string> RegistryRead(platform::RegistryRoot root, const std::string& key,

@@ -174,6 +174,21 @@ bool Win32Desktop::TerminateProcess(const ProcessRef& process, uint32_t exitCode
   return h && ::TerminateProcess(h, exitCode) != 0;
 }
 
+bool Win32Desktop::SetMainThreadPriority(uint32_t pid, int priority) {
+  UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return false;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  // The snapshot lists a process's threads oldest first, so its first is the main thread.
+  for (BOOL more = ::Thread32First(snapshot.get(), &entry); more;
+       more = ::Thread32Next(snapshot.get(), &entry)) {
+    if (entry.th32OwnerProcessID != pid) continue;
+    UniqueHandle thread(::OpenThread(THREAD_SET_LIMITED_INFORMATION, FALSE, entry.th32ThreadID));
+    return thread && ::SetThreadPriority(thread.get(), priority) != 0;
+  }
+  return false;
+}
+
 bool Win32Desktop::SetThreadPriority(int priority) {
   return ::SetThreadPriority(::GetCurrentThread(), priority) != 0;
 }

@@ -213,4 +213,16 @@ int64_t Win32Desktop::SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int6
       ::SendMessageA(ToHwnd(hwnd), msg, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)));
 }
 
+std::optional<int64_t> Win32Desktop::SendMessageTimeout(Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                                        int64_t lparam, uint32_t timeoutMs) {
+  DWORD_PTR answer = 0;
+  // A window the system already knows as hung fails at once instead of after the wait.
+  if (!::SendMessageTimeoutA(ToHwnd(hwnd), msg, static_cast<WPARAM>(wparam),
+                             static_cast<LPARAM>(lparam), SMTO_NORMAL | SMTO_ABORTIFHUNG, timeoutMs,
+                             &answer)) {
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(answer);
+}
+
 }  // namespace kestrix::win32

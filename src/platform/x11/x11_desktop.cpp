@@ -152,6 +152,10 @@ platform::StartedProcess X11Desktop::StartProcess(const std::string& commandLine
 bool X11Desktop::TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) {
   return processes_.TerminateProcess(process, exitCode);
 }
+bool X11Desktop::SetMainThreadPriority(uint32_t pid, int priority) {
+  return processes_.SetMainThreadPriority(pid, priority);
+}
+
 bool X11Desktop::SetThreadPriority(int priority) {
   return processes_.SetThreadPriority(priority);
 }

@@ -11,7 +11,9 @@
 // - Titles are _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1), converted to code page 1251.
 // - The window rectangle is the client's, grown by _NET_FRAME_EXTENTS.
 // - Posted and sent messages become events sent to the window with XSendEvent (they carry
-//   the send_event flag); SendMessage answers 0. System input goes through XTest.
+//   the send_event flag); SendMessage answers 0, and SendMessageTimeout never waits: the
+//   server takes the event whether or not the window's program answers. System input
+//   goes through XTest.
 // - Minimising without a window manager unmaps the window (nothing else can iconify it).
 // - Capture reads the screen (root window) through XShm, or XGetImage where XShm is
 //   missing or refused. A window is read from its own off-screen pixmap where the server
@@ -96,6 +98,8 @@ class X11Desktop : public platform::Desktop {
   bool PostMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   bool PostMessage2(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   int64_t SendMessage(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_t lparam) override;
+  std::optional<int64_t> SendMessageTimeout(platform::Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                            int64_t lparam, uint32_t timeoutMs) override;
 
   // System input.
   bool SetCursorPos(int32_t x, int32_t y) override;
@@ -131,6 +135,7 @@ class X11Desktop : public platform::Desktop {
                                         int show) override;
   bool TerminateProcess(const platform::ProcessRef& process, uint32_t exitCode) override;
   bool SetThreadPriority(int priority) override;
+  bool SetMainThreadPriority(uint32_t pid, int priority) override;
   uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
   uint32_t CurrentProcessId() override;
 

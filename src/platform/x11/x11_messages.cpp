@@ -274,4 +274,12 @@ int64_t X11Desktop::SendMessage(Hwnd hwnd, uint32_t msg, uint64_t wparam, int64_
   return 0;
 }
 
+// The server takes the event whether or not the window's program answers, so a send
+// never waits for a hung one; only a window that is gone fails.
+std::optional<int64_t> X11Desktop::SendMessageTimeout(Hwnd hwnd, uint32_t msg, uint64_t wparam,
+                                                      int64_t lparam, uint32_t /*timeoutMs*/) {
+  if (hwnd == 0 || !IsWindow(hwnd)) return std::nullopt;
+  return SendMessage(hwnd, msg, wparam, lparam);
+}
+
 }  // namespace kestrix::x11

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "app/assist/click_interval.h"
 #include "app/assist/clicker_row.h"
+#include "app/assist/typing.h"
 #include "sim_window.h"
 
 namespace kestrix::assist {
@@ -207,6 +209,67 @@ TEST_F(ClickerRowTest, ClickKindsDeliverTheirMessagesAtThePoint) {
     row.Tick(fields, client.desktop, random, point);
     EXPECT_EQ(client.Take(), c.messages) << static_cast<int>(c.kind);
   }
+}
+
+// A client whose program hangs: every message sent to it times out, on a virtual clock.
+class HungClientTest : public ::testing::Test {
+ protected:
+  HungClientTest() : desktop(Load(), clock, std::make_unique<sim::TraceWriter>(trace)) {}
+  static sim::Scenario Load() {
+    auto result = sim::ParseScenario(R"json({"windows": [
+      {"handle": 1001, "class": "Ultima Online", "hung": true, "rect": [0, 0, 640, 480]}]})json");
+    EXPECT_TRUE(result.ok) << result.error;
+    return result.scenario;
+  }
+  Lines Traced() const {
+    Lines lines;
+    std::istringstream in(trace.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  static std::string Unanswered(uint32_t msg, uint64_t wparam, int64_t lparam) {
+    std::string line = Msg("send", msg, wparam, lparam);
+    return line.insert(line.size() - 1, ",\"ok\":false");
+  }
+
+  VirtualClock clock;
+  std::ostringstream trace;
+  sim::SimDesktop desktop;
+  RandomSource random;
+};
+
+TEST_F(HungClientTest, ARowStopsAtTheFirstSendItsClientDoesNotTake) {
+  struct Case {
+    int row;
+    ClickerFields fields;
+    std::string firstSend;
+  };
+  ClickerFields key, click;
+  key.interval = click.interval = "900";
+  key.key = "A";
+  click.clickKind = ClickKind::Right;
+  const Case cases[] = {{1, key, Unanswered(256, 65, 0x1E << 16 | 1)},
+                        {0, click, Unanswered(32, kClient, 512 << 16 | 1)}};
+  for (const Case& c : cases) {
+    trace.str("");
+    const uint64_t before = clock.NowMs();
+    ClickerRow row(c.row);
+    int64_t first = 0;
+    ASSERT_EQ(row.Start(c.fields, kClient, random, first), 0);
+    const ClickerTick tick = row.Tick(c.fields, desktop, random, {5, 5});
+    EXPECT_TRUE(tick.stopped && tick.notAnswered) << c.row;
+    EXPECT_EQ(tick.message, 0) << c.row;
+    EXPECT_FALSE(row.running()) << c.row;
+    // One wait of the time-out, and none of the messages after the one not taken.
+    EXPECT_EQ(Traced(), Lines{c.firstSend}) << c.row;
+    EXPECT_EQ(clock.NowMs() - before, kSendTimeoutMs) << c.row;
+  }
+}
+
+TEST_F(HungClientTest, AChatLineEndsAtItsFirstCharacter) {
+  EXPECT_FALSE(SendChatLine(desktop, kClient, "all stay"));
+  EXPECT_EQ(Traced(), Lines{Unanswered(258, 'a', 0)});
+  EXPECT_EQ(clock.NowMs(), kSendTimeoutMs);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/assist/macro_typing.h"
 #include "app/assist/page_watch.h"
 #include "app/assist/status_line.h"
+#include "app/assist/tool_placement.h"
 #include "app/assist/typing.h"
 #include "input/keyboard_layouts.h"
 #include "sim_window.h"
@@ -151,6 +152,39 @@ TEST(ControlPanelsTest, AChatLineIsSentCharacterByCharacterThenEnter) {
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0], Msg("send", 258, 'a', 0));
   EXPECT_EQ(lines[8], Msg("send", 258, 13, 0));
+}
+
+TEST(ToolPlacementTest, PanelsOpenBesideTheMainWindowOneUnderAnother) {
+  using platform::Point;
+  using platform::Rect;
+  const Rect desktop{0, 0, 1920, 1080};
+  const Rect main{1000, 100, 1500, 700};
+  struct Case {
+    const char* what;
+    PanelPlacement placement;
+    Point expected;
+  };
+  const Case cases[] = {
+      {"alone", {std::nullopt, main, 200, 300, {}, desktop}, {1500, 100}},
+      {"under the open ones",
+       {std::nullopt, main, 200, 300, {{1500, 100, 1700, 400}, {1500, 400, 1700, 650}}, desktop},
+       {1500, 650}},
+      {"left when the right leaves the desktop",
+       {std::nullopt, {1600, 100, 1900, 700}, 200, 300, {}, desktop},
+       {1400, 100}},
+      {"remembered", {Point{5, 6}, main, 200, 300, {{1500, 100, 1700, 400}}, desktop}, {5, 6}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PanelPlace(c.placement), c.expected) << c.what;
+}
+
+TEST(ToolPlacementTest, AWindowIsMovedBackInsideTheDesktop) {
+  using platform::Rect;
+  const Rect desktop{0, 0, 1920, 1080};
+  EXPECT_EQ(MovedInside({100, 100, 300, 200}, desktop), (Rect{100, 100, 300, 200}));
+  EXPECT_EQ(MovedInside({1800, 1000, 2000, 1100}, desktop), (Rect{1720, 980, 1920, 1080}));
+  EXPECT_EQ(MovedInside({-50, -20, 150, 80}, desktop), (Rect{0, 0, 200, 100}));
+  // Larger than the desktop: its top-left corner stays on it.
+  EXPECT_EQ(MovedInside({500, 500, 2500, 600}, desktop), (Rect{0, 500, 2000, 600}));
 }
 
 class AutoMoveTest : public ::testing::Test {

@@ -48,23 +48,6 @@ long Number(const std::string& text, const std::string& pattern) {
   return std::regex_search(text, match, std::regex(pattern)) ? std::stol(match[1]) : -1;
 }
 
-// xev writes one block of lines per event, blocks apart by an empty line; the blocks of
-// one kind of event, in order.
-std::vector<std::string> XevBlocks(const std::string& log, const std::string& kind) {
-  std::vector<std::string> blocks;
-  std::istringstream lines(log);
-  std::string block, line;
-  while (std::getline(lines, line)) {
-    if (!line.empty()) {
-      block += line + "\n";
-      continue;
-    }
-    if (block.rfind(kind + " event", 0) == 0) blocks.push_back(block);
-    block.clear();
-  }
-  return blocks;
-}
-
 // The pixels of a 24-bit BMP as 0xRRGGBB, top row first.
 bool ReadBmp(const fs::path& path, int& width, int& height, std::vector<uint32_t>& pixels) {
   std::string data = ReadAll(path);

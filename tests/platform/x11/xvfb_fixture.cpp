@@ -346,4 +346,19 @@ std::unique_ptr<X11Desktop> X11Fixture::OpenDesktop(X11Options options) {
   return desktop;
 }
 
+std::vector<std::string> XevBlocks(const std::string& log, const std::string& kind) {
+  std::vector<std::string> blocks;
+  std::istringstream lines(log);
+  std::string block, line;
+  while (std::getline(lines, line)) {
+    if (!line.empty()) {
+      block += line + "\n";
+      continue;
+    }
+    if (block.rfind(kind + " event", 0) == 0) blocks.push_back(block);
+    block.clear();
+  }
+  return blocks;
+}
+
 }  // namespace kestrix::x11::testing

@@ -122,6 +122,10 @@ class X11Fixture : public ::testing::Test {
   NoProcessServices noProcesses_;
 };
 
+// xev writes one block of lines per event, blocks apart by an empty line; the blocks of
+// one kind of event ("ButtonPress"), in order.
+std::vector<std::string> XevBlocks(const std::string& log, const std::string& kind);
+
 // lParam of a mouse message.
 inline int64_t Lparam(int x, int y) {
   return (int64_t{y} << 16) | (x & 0xFFFF);

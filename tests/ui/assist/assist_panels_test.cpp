@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/ui/assist/other_tab_groups.h"
 #include "app/ui/assist/start_login_group.h"
 #include "base/message_catalog.h"
+#include "engine/options.h"
 #include "event_deadline.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -259,6 +261,34 @@ TEST_F(AssistPanelsTest, ThePageWatcherBlinksAPagedClientUntilSwitchedOff) {
   EXPECT_FALSE(group.beepBox()->isEnabled());
 }
 
+TEST_F(AssistPanelsTest, AnUnreadablePageDoesWhatTheReadFailureOptionsSay) {
+  // Nothing is readable at this address, so every read comes up short.
+  PageWatchGroup group(host, [] { return uint64_t{0x7000}; });
+  group.Watch(kClient);
+  std::atomic<int> options = kClientReadInform;
+  group.SetReadFailureOptions([&] { return options.load(); });
+  group.watchBox()->setChecked(true);
+  ASSERT_TRUE(Eventually([&] { return !host.errors.empty(); }));
+  EXPECT_EQ(host.errors[0], MessageCatalog::Text(424));
+  EXPECT_FALSE(host.TraceWith("\"foreground\"").empty());  // the watched window first
+  // Informing alone goes on watching.
+  EXPECT_TRUE(group.watchBox()->isChecked());
+  group.watchBox()->setChecked(false);
+
+  host.errors.clear();
+  options = kClientReadStop | kClientReadInform;
+  group.watchBox()->setChecked(true);
+  ASSERT_TRUE(Eventually([&] { return !group.watchBox()->isChecked(); }));
+  EXPECT_EQ(group.chooseButton()->text(), "error");
+  EXPECT_FALSE(group.beepBox()->isEnabled());
+  EXPECT_EQ(host.errors, std::vector<std::string>{MessageCatalog::Text(424)});
+  // Checked again, it watches anew (the ended watcher was joined) and stops again.
+  options = kClientReadPause;
+  group.watchBox()->setChecked(true);
+  EXPECT_TRUE(group.watchBox()->isChecked());
+  ASSERT_TRUE(Eventually([&] { return !group.watchBox()->isChecked(); }));
+}
+
 TEST_F(AssistPanelsTest, StartOnlyStartsTheClientAndBindsItsWindow) {
   AppModel model;
   model.SetClientPath("C:\\UO\\client.exe");
@@ -273,6 +303,31 @@ TEST_F(AssistPanelsTest, StartOnlyStartsTheClientAndBindsItsWindow) {
   // The path field edits the model's path.
   QTest::keyClicks(group.pathEdit(), "x");
   EXPECT_EQ(model.ClientPath(), "C:\\UO\\client.exex");
+}
+
+TEST_F(AssistPanelsTest, ADoubleClickOnTheGroupOffersLoginOnlyForASuitedClient) {
+  AppModel model;
+  StartLoginGroup group(host, model);
+  assist::ClientOptionStates states;
+  group.SetClientOptions([&] { return states; });
+  const struct {
+    assist::ClientOptionStates states;
+    bool enabled;
+  } cases[] = {
+      {{.transparency = true, .pathFinding = true}, true},
+      {{.showNames = true, .transparency = true, .pathFinding = true}, false},
+      {{.transparency = false, .pathFinding = true}, false},
+      {{.transparency = true, .pathFinding = false}, false},
+      {{.transparency = true, .pathFinding = true, .criminalActions = true}, false},
+      {{.transparency = true, .pathFinding = true}, true},  // enabled again after a refusal
+  };
+  for (const auto& c : cases) {
+    states = c.states;
+    QTest::mouseDClick(&group, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(group.loginButton()->isEnabled(), c.enabled)
+        << c.states.showNames << c.states.transparency << c.states.pathFinding
+        << c.states.criminalActions;
+  }
 }
 
 TEST_F(AssistPanelsTest, ServerListWindowReloadsTogglesAndSaves) {

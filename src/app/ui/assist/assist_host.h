@@ -3,6 +3,7 @@
 // on (MainWorkWindow, SecondWindow, the current script's window) and a way to report.
 // The main window implements it; the panels keep no copy of these.
 #include <QEventLoop>
+#include <QRect>
 #include <QTimer>
 #include <chrono>
 #include <QString>
@@ -41,6 +42,11 @@ inline void WaitAnswering(int64_t ms) {
   QEventLoop loop;
   QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// A Qt rectangle in the desktop's terms (right and bottom just outside it).
+inline platform::Rect ToRect(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 // Message n of the chosen language, or the built-in text while the tables lack it.

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/assist/auto_move.h"
+#include "app/assist/typing.h"
 #include "app/ui/text_convert.h"
 #include "base/message_catalog.h"
 #include "input/key_names.h"
@@ -130,6 +131,7 @@ void ClickersPanel::Tick(int row) {
   if (tick.stopped) {
     StopRow(row);
     if (tick.message != 0) host_.ShowError(MessageCatalog::Text(tick.message));
+    if (tick.notAnswered) host_.ShowError(Utf8ToCp1251(assist::kClientNotAnsweringText));
     return;
   }
   rows_[row].timer->setInterval(static_cast<int>(tick.nextInterval));

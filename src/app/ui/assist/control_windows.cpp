@@ -2,8 +2,10 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/assist/tool_placement.h"
 #include "app/assist/typing.h"
 #include "app/ui/text_convert.h"
 
@@ -21,14 +23,44 @@ CommandWindow::CommandWindow(AssistHost& host, const QString& caption, QWidget* 
   setWindowTitle(caption);
 }
 
+void CommandWindow::AddMainWindowButton(QLayout& layout, QWidget& mainWindow) {
+  mainWindow_ = &mainWindow;
+  mainWindowButton_ = new QPushButton(this);
+  mainWindowButton_->setObjectName("btHideMain");
+  layout.addWidget(mainWindowButton_);
+  connect(mainWindowButton_, &QPushButton::clicked, this, [this] {
+    mainWindow_->setVisible(!mainWindow_->isVisible());
+    ShowMainWindowState();
+  });
+  ShowMainWindowState();
+}
+
+void CommandWindow::ShowMainWindowState() {
+  if (mainWindowButton_) mainWindowButton_->setText(mainWindow_->isVisible() ? "Hide" : "Show");
+}
+
+void CommandWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The main window may have gone to the tray or come back meanwhile.
+  ShowMainWindowState();
+  if (shownListener_) shownListener_(true);
+}
+
+void CommandWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (shownListener_) shownListener_(false);
+}
+
 void CommandWindow::Speak(const std::string& text) {
   const platform::Hwnd window = host_.MainWorkWindow();
-  if (window != 0) assist::SendChatLine(host_.desktop(), window, text);
+  if (window != 0 && !assist::SendChatLine(host_.desktop(), window, text)) {
+    host_.ShowError(Utf8ToCp1251(assist::kClientNotAnsweringText));
+  }
 }
 
 // ---------------------------------------------------------------------------------------
 
-ShipWindow::ShipWindow(AssistHost& host, QWidget* parent)
+ShipWindow::ShipWindow(AssistHost& host, QWidget* parent, QWidget* mainWindow)
     : CommandWindow(host, "Ship Control", parent) {
   auto* layout = new QVBoxLayout(this);
   speed_ = new QComboBox(this);
@@ -49,6 +81,7 @@ ShipWindow::ShipWindow(AssistHost& host, QWidget* parent)
   };
   for (std::string_view command : assist::kShipMovements) add(command);
   for (std::string_view command : assist::kShipOrders) add(command);
+  if (mainWindow) AddMainWindowButton(*layout, *mainWindow);
 }
 
 QPushButton* ShipWindow::button(const QString& command) {
@@ -60,7 +93,8 @@ QPushButton* ShipWindow::button(const QString& command) {
 
 // ---------------------------------------------------------------------------------------
 
-HouseWindow::HouseWindow(AssistHost& host, HouseMenuSettings& texts, QWidget* parent)
+HouseWindow::HouseWindow(AssistHost& host, HouseMenuSettings& texts, QWidget* parent,
+                         QWidget* mainWindow)
     : CommandWindow(host, MessageOr(214, "House Control"), parent), texts_(texts) {
   auto* layout = new QVBoxLayout(this);
   for (int tag = 1; tag <= static_cast<int>(assist::kHouseButtons.size()); ++tag) {
@@ -72,6 +106,7 @@ HouseWindow::HouseWindow(AssistHost& host, HouseMenuSettings& texts, QWidget* pa
             [this, tag] { Speak(*assist::HouseText(texts_, tag)); });
     connect(button, &QPushButton::customContextMenuRequested, this, [this, tag] { EditText(tag); });
   }
+  if (mainWindow) AddMainWindowButton(*layout, *mainWindow);
   editor_ = new QWidget(this, Qt::Tool);
   auto* editorLayout = new QVBoxLayout(editor_);
   editorField_ = new QLineEdit(editor_);
@@ -103,10 +138,14 @@ void HouseWindow::EditText(int tag) {
   editedTag_ = tag;
   editor_->setWindowTitle(FromView(assist::kHouseButtons[tag - 1]));
   editorField_->setText(FromCp1251(*text));
-  // Centred under the house window.
+  // Centred under the house window, and on the desktop.
   editor_->adjustSize();
   const QRect frame = frameGeometry();
-  editor_->move(frame.center().x() - editor_->width() / 2, frame.bottom());
+  const QRect under(frame.center().x() - editor_->width() / 2, frame.bottom() + 1, editor_->width(),
+                    editor_->height());
+  const platform::Rect inside =
+      assist::MovedInside(ToRect(under), ToRect(screen()->availableGeometry()));
+  editor_->move(inside.left, inside.top);
   editor_->show();
 }
 

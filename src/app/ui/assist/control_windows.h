@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 #include "app/assist/control_panels.h"
 #include "app/settings.h"
@@ -21,14 +22,35 @@ class CommandWindow : public QWidget {
   CommandWindow(AssistHost& host, const QString& caption, QWidget* parent);
   // Speaks text (code page 1251) into MainWorkWindow.
   void Speak(const std::string& text);
+  // Told each time the window is shown or hidden, also by its close button, so that the
+  // button that opens it shows whether it is open.
+  void SetShownListener(std::function<void(bool shown)> listener) {
+    shownListener_ = std::move(listener);
+  }
+  // "Hide" / "Show": hides or shows the window it was given (the main window); null when
+  // the window has no such button.
+  QPushButton* mainWindowButton() { return mainWindowButton_; }
 
  protected:
+  // Adds the button that hides and shows mainWindow.
+  void AddMainWindowButton(QLayout& layout, QWidget& mainWindow);
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
   AssistHost& host_;
+
+ private:
+  void ShowMainWindowState();
+
+  std::function<void(bool)> shownListener_;
+  QWidget* mainWindow_ = nullptr;
+  QPushButton* mainWindowButton_ = nullptr;
 };
 
+// The ship and house windows carry the main window's Hide / Show button when given it.
 class ShipWindow : public CommandWindow {
  public:
-  ShipWindow(AssistHost& host, QWidget* parent = nullptr);
+  ShipWindow(AssistHost& host, QWidget* parent = nullptr, QWidget* mainWindow = nullptr);
   QComboBox* speedBox() { return speed_; }
   // The button whose hint is the command ("Forward", "Stop", ...); null when none.
   QPushButton* button(const QString& command);
@@ -39,7 +61,8 @@ class ShipWindow : public CommandWindow {
 
 class HouseWindow : public CommandWindow {
  public:
-  HouseWindow(AssistHost& host, HouseMenuSettings& texts, QWidget* parent = nullptr);
+  HouseWindow(AssistHost& host, HouseMenuSettings& texts, QWidget* parent = nullptr,
+              QWidget* mainWindow = nullptr);
   QPushButton* button(int tag);
   // The right-click editor of a button: shows the text; Ok stores it (tests answer it).
   void EditText(int tag);

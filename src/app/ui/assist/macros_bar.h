@@ -17,7 +17,7 @@ namespace kestrix::ui {
 
 class MacrosBar : public QWidget {
  public:
-  // count buttons (assist::MacroButtonCount of the screen's width); buttons 1 to count-1
+  // count buttons (assist::MacroButtonCount of the screen's width); buttons 1 to count
   // take the records given (the settings file's Makros_ sections).
   MacrosBar(AssistHost& host, int count, std::vector<MacroButton> records,
             QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 
 #include "app/assist/status_line.h"
 #include "base/numbers.h"
+#include "engine/options.h"
 
 namespace kestrix::ui {
 namespace {
@@ -262,6 +263,9 @@ void PageWatchGroup::SetWatching(bool on) {
     return;
   }
   if (watching_) return;
+  // A watcher that ended on its own (a failed read) is joined before the next starts.
+  StopThread();
+  steps_.Reopen();
   watching_ = true;
   beepOn_ = beep_->isChecked();
   const uint64_t address = lastMessageAddress_();
@@ -274,6 +278,7 @@ void PageWatchGroup::SetWatching(bool on) {
       if (step.beep) desktop.PlayBuiltinSound();
       if (step.flash) desktop.FlashWindow(window_);
       if (step.stopFlash) desktop.StopFlashWindow(window_);
+      if (step.readFailed) ReadFailed();
       // A second between reads, cut short when the watcher is switched off.
       for (int waited = 0; waited < 1000 && watching_; waited += 50) desktop.clock().SleepMs(50);
     }
@@ -282,7 +287,31 @@ void PageWatchGroup::SetWatching(bool on) {
 
 void PageWatchGroup::StopThread() {
   watching_ = false;
+  // The watcher may be waiting for its message box, which waits behind this call.
+  steps_.Cancel();
   if (thread_.joinable()) thread_.join();
+}
+
+void PageWatchGroup::ReadFailed() {
+  const int options = readFailure_ ? readFailure_() : 0;
+  const bool stop = options & (kClientReadStop | kClientReadPause);
+  const bool inform = options & kClientReadInform;
+  if (!stop && !inform) return;
+  // With stop, this cycle is the last: the box goes off on the interface thread as the
+  // user would switch it off, which also ends this thread's wait for the step.
+  if (stop) watching_ = false;
+  if (inform) {
+    platform::Desktop& desktop = host_.desktop();
+    desktop.SetForegroundWindow(window_);
+    desktop.clock().SleepMs(1);
+  }
+  steps_.Run([this, stop, inform] {
+    if (stop) {
+      choose_->setText("error");
+      watch_->setChecked(false);
+    }
+    if (inform) host_.ShowError(MessageCatalog::Text(assist::kPageReadErrorMessage));
+  });
 }
 
 }  // namespace kestrix::ui

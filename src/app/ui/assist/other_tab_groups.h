@@ -20,6 +20,7 @@
 #include "app/assist/page_watch.h"
 #include "app/settings.h"
 #include "app/ui/assist/assist_host.h"
+#include "app/ui/assist/worker_steps.h"
 
 namespace kestrix::ui {
 
@@ -90,9 +91,9 @@ class AlarmGroup : public QGroupBox {
 };
 
 // The page watcher for game masters: a thread reads the watched client's last message
-// line once a second and the window blinks while it is a page. A short read goes on
-// silently for now: the options of the character panel that stop or report it are read
-// here once that panel exists.
+// line once a second and the window blinks while it is a page. A short read does what the
+// options for unreadable character values say: stop (or pause) the watcher with "error"
+// on the choose button, and report it.
 class PageWatchGroup : public QGroupBox {
  public:
   // lastMessageAddress: the address of the chosen client version (0: none known).
@@ -102,19 +103,25 @@ class PageWatchGroup : public QGroupBox {
 
   // Ctrl+A while the choose button is down: the window under the cursor is watched.
   bool PickWhileDown();
+  // The options for a failed read (engine's kClientReadStop, kClientReadPause and
+  // kClientReadInform bits), asked on the watcher's thread at each failed read.
+  void SetReadFailureOptions(std::function<int()> options) { readFailure_ = std::move(options); }
   void Watch(platform::Hwnd window);
   void SetWatching(bool on);
 
   QCheckBox* watchBox() { return watch_; }
   QCheckBox* beepBox() { return beep_; }
   QPushButton* chooseButton() { return choose_; }
+  platform::Hwnd watchedWindow() const { return window_; }
 
  private:
-  void Cycle();
   void StopThread();
+  // On the watcher's thread, after a short read.
+  void ReadFailed();
 
   AssistHost& host_;
   std::function<uint64_t()> lastMessageAddress_;
+  std::function<int()> readFailure_;
   platform::Hwnd window_ = 0;
   platform::ProcessRef process_;
   assist::PageWatch watch_state_;
@@ -124,6 +131,7 @@ class PageWatchGroup : public QGroupBox {
   std::atomic<bool> watching_{false};
   std::atomic<bool> beepOn_{true};
   std::thread thread_;
+  WorkerSteps steps_{*this};
 };
 
 }  // namespace kestrix::ui

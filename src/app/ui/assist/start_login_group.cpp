@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMetaObject>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -76,12 +75,19 @@ void StartLoginGroup::Store(ClientSettings& settings) const {
   settings.startUOOnly = startOnly_->isChecked();
 }
 
+void StartLoginGroup::mouseDoubleClickEvent(QMouseEvent* event) {
+  login_->setEnabled(
+      assist::LoginModeAllowed(clientOptions_ ? clientOptions_() : assist::ClientOptionStates{}));
+  QGroupBox::mouseDoubleClickEvent(event);
+}
+
 void StartLoginGroup::ModeToggled(QPushButton* button, bool down) {
   StopMode();
   // The two buttons exclude each other.
   (button == start_ ? login_ : start_)->setChecked(false);
   button->setChecked(down);
   if (!down) return;
+  steps_.Reopen();
   running_ = true;
   picked_ = 0;
   statusAddress_ = host_.LastMessageAddress();
@@ -91,6 +97,7 @@ void StartLoginGroup::ModeToggled(QPushButton* button, bool down) {
     options.program = model_.ClientPath();
     options.minimized = minimized_->isChecked();
     options.startOnly = startOnly_->isChecked();
+    options.priority = priority_->value();
     thread_ = std::thread([this, &desktop, options] {
       assist::RunClientStart(desktop, options, *this);
       running_ = false;
@@ -104,12 +111,9 @@ void StartLoginGroup::ModeToggled(QPushButton* button, bool down) {
 }
 
 void StartLoginGroup::StopMode() {
-  {
-    // Under the lock, so that a thread about to wait for a step sees it.
-    std::lock_guard lock(stepMutex_);
-    running_ = false;
-  }
-  stepDone_.notify_all();
+  running_ = false;
+  // A step the thread waits for may be waiting behind this very call.
+  steps_.Cancel();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -119,31 +123,12 @@ bool StartLoginGroup::PickWhileWaiting(platform::Hwnd window) {
   return true;
 }
 
-void StartLoginGroup::OnInterface(std::function<void()> step) {
-  std::unique_lock lock(stepMutex_);
-  const uint64_t ticket = stepsDone_;
-  QMetaObject::invokeMethod(
-      this,
-      [this, step = std::move(step)] {
-        step();
-        std::lock_guard done(stepMutex_);
-        ++stepsDone_;
-        stepDone_.notify_all();
-      },
-      Qt::QueuedConnection);
-  // StopMode on the interface thread ends the wait: it may be what the step waits behind.
-  stepDone_.wait(lock, [&] { return stepsDone_ > ticket || !running_; });
-}
-
 void StartLoginGroup::ReleaseButton() {
   running_ = false;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        start_->setChecked(false);
-        login_->setChecked(false);
-      },
-      Qt::QueuedConnection);
+  steps_.Post([this] {
+    start_->setChecked(false);
+    login_->setChecked(false);
+  });
 }
 
 std::string StartLoginGroup::Status(const platform::ProcessRef& process) {
@@ -151,22 +136,29 @@ std::string StartLoginGroup::Status(const platform::ProcessRef& process) {
 }
 
 void StartLoginGroup::ShowMessage(int message) {
-  OnInterface([this, message] { host_.ShowError(MessageCatalog::Text(message)); });
+  steps_.Run([this, message] { host_.ShowError(MessageCatalog::Text(message)); });
+}
+
+void StartLoginGroup::EndStartMode(std::string error) {
+  running_ = false;
+  steps_.Post([this, error = std::move(error)] {
+    start_->setChecked(false);
+    host_.ShowError(error);
+  });
 }
 
 void StartLoginGroup::StartFailed(uint32_t errorCode) {
-  running_ = false;
-  QMetaObject::invokeMethod(
-      this,
-      [this, errorCode] {
-        start_->setChecked(false);
-        host_.ShowError(win32::Describe(errorCode));
-      },
-      Qt::QueuedConnection);
+  EndStartMode(win32::Describe(errorCode));
+}
+
+void StartLoginGroup::RestartsSpent(int refusals) {
+  EndStartMode(ToCp1251(QString::fromUtf8("Сервер отказал во входе %1 раз подряд (\"Sorry\"); "
+                                          "клиент больше не запускается.")
+                            .arg(refusals)));
 }
 
 void StartLoginGroup::BindWorkWindow(platform::Hwnd window, platform::ProcessRef process) {
-  OnInterface([this, window, process] { host_.BindMainWorkWindow(window, process); });
+  steps_.Run([this, window, process] { host_.BindMainWorkWindow(window, process); });
 }
 
 // ---- the server list -------------------------------------------------------------------

@@ -9,15 +9,14 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "app/app_model.h"
 #include "app/assist/client_login.h"
 #include "app/assist/server_list.h"
 #include "app/ui/assist/assist_host.h"
+#include "app/ui/assist/worker_steps.h"
 
 namespace kestrix::ui {
 
@@ -30,6 +29,12 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   // The options of section Client that the group shows.
   void Load(const ClientSettings& settings);
   void Store(ClientSettings& settings) const;
+
+  // The character panel's client options; a double click on the group enables the login
+  // button exactly when they suit the login mode.
+  void SetClientOptions(std::function<assist::ClientOptionStates()> states) {
+    clientOptions_ = std::move(states);
+  }
 
   // Ctrl+A while the login mode waits for its window (false when it does not).
   bool PickWhileWaiting(platform::Hwnd window);
@@ -44,10 +49,11 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   QCheckBox* startOnlyBox() { return startOnly_; }
   QSlider* priorityBar() { return priority_; }
 
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
   void ModeToggled(QPushButton* button, bool down);
-  // Runs a step on the interface thread and waits for it, unless the mode is being ended.
-  void OnInterface(std::function<void()> step);
 
   // LoginSession, called on the mode's thread.
   bool ButtonDown() override { return running_; }
@@ -55,6 +61,9 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   std::string Status(const platform::ProcessRef& process) override;
   void ShowMessage(int message) override;
   void StartFailed(uint32_t errorCode) override;
+  void RestartsSpent(int refusals) override;
+  // Pops the start button up and shows why the mode ended.
+  void EndStartMode(std::string error);
   void BindWorkWindow(platform::Hwnd window, platform::ProcessRef process) override;
   platform::Hwnd PickedWindow() override { return picked_; }
 
@@ -67,14 +76,13 @@ class StartLoginGroup : public QGroupBox, private assist::LoginSession {
   QCheckBox* minimized_ = nullptr;
   QCheckBox* startOnly_ = nullptr;
   QSlider* priority_ = nullptr;
+  std::function<assist::ClientOptionStates()> clientOptions_;
 
   std::atomic<bool> running_{false};
   std::atomic<platform::Hwnd> picked_{0};
   std::atomic<uint64_t> statusAddress_{0};
   std::thread thread_;
-  std::mutex stepMutex_;
-  std::condition_variable stepDone_;
-  uint64_t stepsDone_ = 0;
+  WorkerSteps steps_{*this};
 };
 
 // "Select UO server": the server lines of login.cfg in the client's folder.

@@ -96,6 +96,14 @@ uint32_t LinuxProcessServices::CurrentProcessId() {
   return static_cast<uint32_t>(getpid());
 }
 
+bool LinuxProcessServices::SetMainThreadPriority(uint32_t pid, int priority) {
+  std::optional<int> nice = NiceFor(priority);
+  // Linux gives the main thread the process's id; PRIO_PROCESS with a thread id sets that
+  // thread alone.
+  if (!nice || pid == 0) return false;
+  return setpriority(PRIO_PROCESS, static_cast<id_t>(pid), *nice) == 0;
+}
+
 bool LinuxProcessServices::SetThreadPriority(int priority) {
   std::optional<int> nice = NiceFor(priority);
   if (!nice) return false;

@@ -10,7 +10,8 @@
 //   itself; processes this program did not start are ended with SIGKILL as well.
 // - SetThreadPriority maps Win32's thread priorities to the calling thread's nice value
 //   (lowest +10 ... highest -10, time-critical -15); raising it past 0 needs the right to,
-//   and fails without it.
+//   and fails without it. SetMainThreadPriority does the same to the thread whose id is
+//   the process's, its main thread.
 #include "platform/desktop.h"
 #include "platform/host/posix/process_memory.h"
 #include "platform/host/process_start.h"
@@ -34,6 +35,7 @@ class LinuxProcessServices : public platform::ProcessServices {
   uint32_t WaitForProcessEnd(uint32_t pid, uint32_t timeoutMs, uint32_t& exitCode) override;
   uint32_t CurrentProcessId() override;
   bool SetThreadPriority(int priority) override;
+  bool SetMainThreadPriority(uint32_t pid, int priority) override;
 
  private:
   ProcessMemory memory_;
