@@ -140,18 +140,17 @@ NamelessTexts& ThisThreadsNamelessTexts() {
 namespace {
 
 // Replaces every stand-alone occurrence of name (as searched: "#name" for exec and its
-// kind) by what compute gives; true when something was replaced. changed(from, to) is told
-// the stretch of the new text around each replacement where a name may now begin.
+// kind) by what compute gives. changed(from, to) is told the stretch of the new text around
+// each replacement where a name may now begin.
 template <typename Compute, typename Changed>
-bool ReplaceOccurrences(EvalContext& context, std::string& text, std::string& lower,
+void ReplaceOccurrences(EvalContext& context, std::string& text, std::string& lower,
                         const std::string& name, const Compute& compute,
                         const Changed& changed) {
-  bool replaced = false;
   size_t pos = 0;
   while ((pos = lower.find(name, pos)) != std::string::npos) {
     if (InsideQuotes(text, pos)) {
       size_t closing = text.find('"', pos);
-      if (closing == std::string::npos) return replaced;
+      if (closing == std::string::npos) return;
       pos = closing + 1;
       continue;
     }
@@ -184,9 +183,7 @@ bool ReplaceOccurrences(EvalContext& context, std::string& text, std::string& lo
     // The inserted text, the character after it (its neighbour changed) and the one before
     // (a '#' there now leads to another letter).
     changed(start == 0 ? 0 : start - 1, std::min(pos + 1, lower.size()));
-    replaced = replaced || value.outcome != Outcome::KeepName;
   }
-  return replaced;
 }
 
 }  // namespace
@@ -345,16 +342,16 @@ int ReservedWordTable::WordIndex(std::string_view lowerName) const {
   return -1;
 }
 
-bool ReservedWordTable::SubstituteEntry(EvalContext& context, std::string& text,
+void ReservedWordTable::SubstituteEntry(EvalContext& context, std::string& text,
                                         std::string& lower, int index,
                                         EntrySet& candidates) const {
   const bool hashPrefix = context.mode == EvalMode::ExecLike;
   std::string name =
       (hashPrefix ? "#" : "") + std::string(kReservedWords[static_cast<size_t>(index)]);
-  return ReplaceOccurrences(context, text, lower, name, handlers_[static_cast<size_t>(index)],
-                            [&](size_t from, size_t to) {
-                              candidates |= CandidatesIn(lower, hashPrefix, from, to);
-                            });
+  ReplaceOccurrences(context, text, lower, name, handlers_[static_cast<size_t>(index)],
+                     [&](size_t from, size_t to) {
+                       candidates |= CandidatesIn(lower, hashPrefix, from, to);
+                     });
 }
 
 std::optional<std::string> ReservedCall::TakeArguments() {

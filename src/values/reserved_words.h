@@ -124,9 +124,9 @@ class ReservedWordTable {
   std::shared_ptr<const AddedList> Added() const;
   static bool HoldsAddedName(const std::string& lower, bool hashPrefix, const AddedList& added);
   using EntrySet = std::bitset<kReservedWordCount>;
-  // True when the entry replaced something; the names that may begin in what it inserted
-  // join candidates.
-  bool SubstituteEntry(EvalContext& context, std::string& text, std::string& lower, int index,
+  // Replaces the entry's occurrences; the names that may begin in what it inserted join
+  // candidates.
+  void SubstituteEntry(EvalContext& context, std::string& text, std::string& lower, int index,
                        EntrySet& candidates) const;
   // The registered entries that can stand alone somewhere in the text: those whose first
   // letter begins a word there. Most parameters hold none, and are done at once.
