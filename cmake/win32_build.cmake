@@ -20,6 +20,16 @@ set(PKG_CONFIG_ARGN --static)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${KESTRIX_WIN32_DEPS}/include)
 
+# The 64-bit flavour links with lld where it is installed (install-deps --win32 installs
+# it); see cmake/mingw-lld/collect2 for why and how. KESTRIX_MINGW_LLD=OFF keeps GNU ld. The
+# 32-bit flavour keeps GNU ld: lld 14 leaves a symbol of the 32-bit static libstdc++
+# undefined (a std::from_chars instance its floating_from_chars.o needs).
+option(KESTRIX_MINGW_LLD "Link the 64-bit Windows programs with lld" ON)
+find_program(KESTRIX_LD_LLD ld.lld)
+if(KESTRIX_MINGW_LLD AND KESTRIX_LD_LLD AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  add_link_options(-B${CMAKE_SOURCE_DIR}/cmake/mingw-lld/)
+endif()
+
 set(KESTRIX_WIN32_QT "" CACHE PATH "Prefix of the Qt built by scripts/build-win32-qt; empty: no kestrix.exe")
 if(KESTRIX_WIN32_QT)
   include(cmake/win32_qt.cmake)
@@ -80,6 +90,7 @@ if(KESTRIX_BUILD_TESTS)
       target_link_options(${name} PRIVATE -static)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    kestrix_precompile_test(${name} "${T_LIBS}")
     target_compile_definitions(${name} PRIVATE
       KESTRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
       KESTRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
