@@ -248,7 +248,7 @@ const LinePlan& LinePlans::Renew(TScanThread& runner,
 }
 
 bool RunFastForm(TScanThread& runner, const LinePlan& plan) {
-  if (runner.LogCommands || runner.StopRequested) return false;
+  if (runner.LogCommands || runner.StopRequested()) return false;
   switch (plan.form) {
     case FastForm::None:
       return false;

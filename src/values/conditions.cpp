@@ -32,7 +32,7 @@ bool IsOperator(const std::string& word) {
 bool SyntaxError(TScanThread& runner, const std::string& text) {
   runner.env().host.BringApplicationToFront();
   runner.env().host.ShowMessageBox(runner, kErrorCaption, text);
-  runner.StopRequested = true;
+  runner.Control.RequestStop();
   return false;
 }
 
@@ -237,7 +237,7 @@ bool EvalChain(ValueEvaluator& evaluator, TScanThread& runner, std::string text)
       chain += evaluator.EvalWord(runner, text, 1);
       break;
     }
-    if (runner.StopRequested) return false;
+    if (runner.StopRequested()) return false;
   }
   return Fold(runner, chain);
 }
@@ -250,7 +250,7 @@ bool EvalCondition(ValueEvaluator& evaluator, TScanThread& runner, const std::st
       return SyntaxError(runner, CatalogText(MessageId::kNoOpeningBracket));
     }
     bool inner = EvalChain(evaluator, runner, "exp " + text.substr(open + 1, close - open - 1));
-    if (runner.StopRequested) return false;
+    if (runner.StopRequested()) return false;
     text.replace(open, close + 1 - open, inner ? " 1 " : " 0 ");
   }
   return EvalChain(evaluator, runner, text);

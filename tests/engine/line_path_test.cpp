@@ -24,10 +24,10 @@ void DumpStores(TScanThread& runner) {
   std::ostringstream out;
   out << "line " << runner.LineIndex.load() << ":";
   {
-    std::lock_guard lock(runner.StoreMutex);
-    for (const TvarN& v : runner.NumVars) out << " #" << v.name << "=" << v.value;
-    for (const TvarS& v : runner.StrVars) out << " $" << v.name << "=" << v.value;
-    for (const TvArray& a : runner.ArrayVars) {
+    auto vars = runner.Vars.Lock();
+    for (const TvarN& v : vars->NumVars) out << " #" << v.name << "=" << v.value;
+    for (const TvarS& v : vars->StrVars) out << " $" << v.name << "=" << v.value;
+    for (const TvArray& a : vars->ArrayVars) {
       out << " %" << a.name << "=";
       for (const auto& row : a.data) {
         for (const std::string& cell : row) out << cell << "|";

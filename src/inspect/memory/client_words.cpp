@@ -256,9 +256,9 @@ ReservedValue SpellName(ReservedCall& call) {
 void OnClientReadFailure(TScanThread& runner) {
   const int options = runner.env().options.clientReadFailure.load();
   if (options & kClientReadStop) {
-    runner.StopRequested = true;
+    runner.Control.RequestStop();
   } else if (options & kClientReadPause) {
-    runner.Paused = true;
+    runner.Control.Pause();
     if (runner.ShownInEditor) runner.env().host.PressPause(runner);
   }
   if (options & kClientReadInform) {
