@@ -134,7 +134,6 @@ void AwaitProcedure(TScanThread& caller, TScanThread& procedure) {
            caller.StopRequested() || root->StopRequested() || caller.Paused();
   };
   while (!procedure.Ended() && !procedure.StopRequested() && !procedure.Paused()) {
-    clock.SleepMs(1);
     caller.Wake.SleepUntil(clock, RunnerWake::kNever, changed);
     if (caller.StopRequested() || root->StopRequested()) {
       caller.Control.RequestStop();

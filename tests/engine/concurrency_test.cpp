@@ -157,11 +157,13 @@ class CountingClock : public Clock {
 TEST(RunnerWaitTest, LongWaitsSleepUntilAStopWakesThem) {
   struct Case {
     std::vector<std::string> script;
-    int sleepsOnTheWayIn;  // a first 1 ms sleep, then the sleep until woken, per runner
+    // A wait: its first 1 ms sleep, then the sleep until woken; a caller: only the
+    // sleep until its procedure's end or a stop wakes it.
+    int sleepsOnTheWayIn;
   };
   const Case cases[] = {
       {{"wait 1hour"}, 2},
-      {{"call nap", "end_script", "proc nap", "wait 1hour", "end_proc"}, 4},
+      {{"call nap", "end_script", "proc nap", "wait 1hour", "end_proc"}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script[0]);
