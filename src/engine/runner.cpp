@@ -516,9 +516,21 @@ void TScanThread::FailLine(MessageId id, const std::string& text) {
   if (LastMessageBoxed) MarkStopped();
 }
 
-void TScanThread::StopScript(MessageId id, const std::string& text) {
+void TScanThread::StopScript(MessageId id, const std::string& text, StopMessage where) {
   MarkStopped();
-  ShowFailure(id, text);
+  switch (where) {
+    case StopMessage::AsOptionsSay:
+      ShowFailure(id, text);
+      return;
+    case StopMessage::ErrorBox:
+      lastFailure_ = id;
+      env_.host.BringApplicationToFront();
+      env_.host.ShowMessageBox(*this, kErrorBoxCaption, text);
+      return;
+    case StopMessage::NotShown:
+      lastFailure_ = id;
+      return;
+  }
 }
 
 void TScanThread::PauseScript(MessageId id, const std::string& text) {

@@ -66,6 +66,13 @@ struct RunnerEnvironment {
   bool textPathOnly = false;
 };
 
+// Where the message of a stop goes.
+enum class StopMessage {
+  AsOptionsSay,  // where the options send messages
+  ErrorBox,      // an error box of the main window, brought to the front
+  NotShown,      // nowhere: the options ask for a silent stop
+};
+
 // A text that the interface thread and the runner both write.
 class LockedString {
  public:
@@ -248,7 +255,8 @@ class TScanThread : public RunnerContext {
   void FailLine(MessageId id, const std::string& text);
   // The script stops here, with its message. The stop comes first, so a stopped script
   // does not also log the message.
-  void StopScript(MessageId id, const std::string& text);
+  void StopScript(MessageId id, const std::string& text,
+                  StopMessage where = StopMessage::AsOptionsSay);
   // The script pauses with its message, until the user resumes it.
   void PauseScript(MessageId id, const std::string& text);
   // The message the runner failed, stopped or paused with last in this run; kNone
