@@ -156,7 +156,7 @@ class LoopRig {
     // Sleep while the script runs, so the waiting takes no processor from it.
     while (!host_.done) std::this_thread::sleep_for(std::chrono::microseconds(200));
     TScanThread& runner = *table_.At(0);
-    while (runner.Running || runner.suspension().Where() != SuspendPoint::Idle) {
+    while (runner.Running() || runner.suspension().Where() != SuspendPoint::Idle) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }

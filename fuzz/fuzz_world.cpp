@@ -32,7 +32,7 @@ CommandHandlers SafeCommands() {
 }
 
 bool SittingIdle(TScanThread& runner) {
-  return !runner.Running && runner.suspension().Where() == SuspendPoint::Idle;
+  return !runner.Running() && runner.suspension().Where() == SuspendPoint::Idle;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ FuzzWorld::~FuzzWorld() {
 TScanThread& FuzzWorld::Idle(int slot) {
   TScanThread& runner = table_.Create(slot);
   runner.Reset();
-  runner.StopRequested = false;
+  runner.Control.CancelStop();
   return runner;
 }
 

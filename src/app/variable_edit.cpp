@@ -23,15 +23,15 @@ bool EditShownVariable(TScanThread& runner, const std::string& shownName,
                        const std::string& value) {
   if (shownName.size() < 2) return false;
   const std::string bare = shownName.substr(1);
-  std::lock_guard lock(runner.StoreMutex);
+  auto vars = runner.Vars.Lock();
   if (shownName[0] == '#') {
-    TvarN* number = Named(runner.NumVars, bare);
+    TvarN* number = Named(vars->NumVars, bare);
     if (!number) return false;
     number->value = ParseInt64(value).value_or(0);
     return true;
   }
   if (shownName[0] == '$') {
-    TvarS* text = Named(runner.StrVars, bare);
+    TvarS* text = Named(vars->StrVars, bare);
     if (!text) return false;
     text->value = value;
     return true;

@@ -205,7 +205,7 @@ std::optional<std::string> ConsoleHost::AwaitAnswer(TScanThread& runner, int32_t
   for (;;) {
     PromptInput::Status status = answers_->Take(line);
     if (status == PromptInput::Status::Line) return line;
-    if (status == PromptInput::Status::Ended || runner.StopRequested) return std::nullopt;
+    if (status == PromptInput::Status::Ended || runner.StopRequested()) return std::nullopt;
     if (clock.NowMs() >= deadline) return std::nullopt;
     clock.SleepMs(1);
   }

@@ -65,31 +65,28 @@ bool HeadlessHotKeys::LogFailures() {
 void HeadlessHotKeys::Start(int slot) {
   TScanThread* runner = table_.At(slot);
   if (!runner) return;
-  if (runner->Running && !runner->Paused) {
-    runner->StopRequested = true;
-    runner->Running = false;
+  if (runner->Running() && !runner->Paused()) {
+    runner->Control.StopRunning();
     return;
   }
-  runner->StopRequested = false;
-  if (runner->Paused) {
-    runner->Paused = false;
+  runner->Control.CancelStop();
+  if (runner->Control.ReleasePause()) {
     runner->Resume();
     return;
   }
   if (runner->WorkWindow == 0) BindToGameClient(*runner);
   runner->ClearEndedWithError();
-  runner->Running = true;
+  runner->Control.Start();
   runner->Resume();
 }
 
 void HeadlessHotKeys::Pause(int slot) {
   TScanThread* runner = table_.At(slot);
-  if (!runner || !runner->Running) return;
-  if (runner->Paused) {
-    runner->Paused = false;
+  if (!runner || !runner->Running()) return;
+  if (runner->Control.ReleasePause()) {
     runner->Resume();
   } else {
-    runner->Paused = true;
+    runner->Control.Pause();
   }
 }
 

@@ -67,12 +67,12 @@ RunState Observe(const RunnerTable& table) {
     TScanThread* runner = table.At(slot);
     if (!runner || !runner->EverStarted()) continue;
     SuspendPoint where = runner->suspension().Where();
-    if (!runner->Running) {
+    if (!runner->Running()) {
       if (where != SuspendPoint::Idle) return RunState::Going;
       continue;
     }
     anyRunning = true;
-    if (!runner->Paused || where != SuspendPoint::Paused) allPaused = false;
+    if (!runner->Paused() || where != SuspendPoint::Paused) allPaused = false;
   }
   if (!anyRunning) return RunState::Done;
   return allPaused ? RunState::AllPaused : RunState::Going;

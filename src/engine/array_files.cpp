@@ -67,18 +67,17 @@ template <typename Fn>
 bool WithCells(TScanThread& runner, std::string key, Fn&& fn) {
   TScanThread* store = &runner;
   for (int hop = 0; hop < kMaxAliasHops; ++hop) {
-    std::unique_lock lock(store->StoreMutex);
-    auto found = std::find_if(store->ArrayVars.begin(), store->ArrayVars.end(),
+    auto vars = store->Vars.Lock();
+    auto found = std::find_if(vars->ArrayVars.begin(), vars->ArrayVars.end(),
                               [&key](const TvArray& a) { return a.name == key; });
-    if (found == store->ArrayVars.end()) return false;
+    if (found == vars->ArrayVars.end()) return false;
     if (!found->sharedOwner) {
       fn(found->data);
       return true;
     }
-    TScanThread* owner = found->sharedOwner;
+    // The next hop locks the owner only after this store's lock is let go.
     key = found->sharedName;
-    lock.unlock();
-    store = owner;
+    store = found->sharedOwner;
   }
   return false;
 }
@@ -168,7 +167,7 @@ std::unique_ptr<platform::NamedLock> TakeFileTurn(TScanThread& runner, const std
   const std::string name = LockName(path);
   for (;;) {
     if (auto lock = runner.env().desktop.TryLockNamed(name)) return lock;
-    if (runner.StopRequested) return nullptr;
+    if (runner.StopRequested()) return nullptr;
     runner.PollingWait(kLockPollMs);
   }
 }
@@ -288,7 +287,7 @@ ReadOutcome ReadWindow(TScanThread& runner, const fs::path& path, const std::str
   for (size_t i = first; i < last; ++i) widest = std::max(widest, CellCount(lines[i], w));
   CheckTableSize(key, static_cast<uint64_t>(w.firstRow) - 1 + (last - first),
                  static_cast<uint64_t>(w.firstColumn) - 1 + widest);
-  for (size_t i = first; i < last && !runner.StopRequested; ++i) {
+  for (size_t i = first; i < last && !runner.StopRequested(); ++i) {
     outcome.rows.push_back(LineCells(lines[i], w));
   }
   return outcome;

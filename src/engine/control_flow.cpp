@@ -509,13 +509,11 @@ void Case(TScanThread& runner) {
 // end_script, wait.
 
 void EndScript(TScanThread& runner) {
-  runner.Paused = false;
-  runner.Running = false;
-  runner.StopRequested = true;
+  runner.Control.Stop();
 }
 
 bool SteppingInEditor(const TScanThread& runner) {
-  return runner.ShownInEditor && runner.StepMode && runner.Paused;
+  return runner.ShownInEditor && runner.StepMode() && runner.Paused();
 }
 
 // wait takes DelayRoutine's units (5s, 2min); an expression is computed first.

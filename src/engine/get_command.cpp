@@ -280,9 +280,9 @@ std::vector<std::string> TabCaptions(TScanThread& runner) {
 }
 
 std::string StateText(const TScanThread& script) {
-  if (script.StopRequested) return "stoped";
-  if (script.Paused) return "paused";
-  if (script.Running) return "runing";
+  if (script.StopRequested()) return "stoped";
+  if (script.Paused()) return "paused";
+  if (script.Running()) return "runing";
   return "stoped";
 }
 
@@ -418,7 +418,7 @@ void EvalCommand(TScanThread& runner) {
   EvalDepthScope depth(runner);
   std::string content = FirstGroup(runner.ScannedLine);
   std::string line = ParamOf(runner, content, -1);
-  if (runner.StopRequested) return;
+  if (runner.StopRequested()) return;
   runner.CommandWord = RawWord(line, 0).text;
   // An empty line is no command: nothing runs.
   if (runner.CommandWord.empty()) return;

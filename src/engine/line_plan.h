@@ -16,18 +16,26 @@ namespace kestrix {
 
 class TScanThread;
 
-// A whole number written in the line, or a number variable of the runner's own store.
+// A whole number written in the line, a number variable of the runner's own store, one
+// of another script named by its number ("#name.3"), or an array element with written
+// indices ("%name [2 3]") whose text is a plain whole number when it is read.
+enum class TermKind : uint8_t { Literal, Variable, Reference, Element };
+
 struct NumberTerm {
-  bool variable = false;
+  TermKind kind = TermKind::Literal;
   int64_t literal = 0;
-  NumberSlot slot;
+  NumberSlot slot;          // Variable, Reference: the variable; Element: the array's name
+  int64_t script = 0;       // Reference
+  size_t row = 0, col = 0;  // Element, 1-based
+  bool Own() const { return kind == TermKind::Variable; }
 };
 
 enum class FastForm : uint8_t {
   None,
   Jump,       // else, end_while: LineIndex takes jumpTo
   Test,       // if, while and their _not forms: a failed test sets LineIndex to jumpTo
-  SetNumber,  // set #name term, set #name term + term, set #name term - term
+              // (the terms: literals and number variables, own or of another script)
+  SetNumber,  // set #name term, set #name term + term, set #name term - term (any kind)
 };
 
 // How a comparison reads two whole numbers.

@@ -279,7 +279,7 @@ void PromptWait::Close(PromptAnswer answer) {
 // clock; a stop wakes the wait through the runner's wake-up.
 std::optional<PromptAnswer> PromptWait::Wait() {
   runner_.Wake.SleepUntil(SystemClock(), RunnerWake::kNever,
-                          [this] { return closed_.load() || runner_.StopRequested.load(); });
+                          [this] { return closed_.load() || runner_.StopRequested(); });
   std::lock_guard lock(mutex_);
   return answer_;
 }
@@ -297,7 +297,7 @@ std::string OpenPrompt(TScanThread& runner, const std::string& target, const std
   request.timeoutSeconds = timeoutSeconds;
   runner.MessageText = "Error";
   PromptAnswer answer = runner.env().host.RunPrompt(runner, request);
-  runner.MessageText = runner.StopRequested ? "-1" : PromptResultText(request.model, answer);
+  runner.MessageText = runner.StopRequested() ? "-1" : PromptResultText(request.model, answer);
   return runner.MessageText;
 }
 

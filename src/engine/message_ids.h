@@ -8,6 +8,7 @@
 namespace kestrix {
 
 enum class MessageId : int {
+  kSyntaxError = -1,             // a condition that cannot be read; its text is its own
   kNone = 0,                     // no message: the runner has not failed in this run
   kUnknownOperation = 337,       // "): cannot determine the operation"
   kBadLineDelay = 425,           // the delay between lines is unreadable
@@ -24,6 +25,7 @@ enum class MessageId : int {
   kNoEndIf = 453,                // an if or else without its end_if
   kLabelPrefix = 454,            // "Label '"
   kLabelNotFound = 455,          // "' not found, check the script"
+  kClientReadFailed = 456,       // a value of the game client could not be read
   kForMisread = 459,             // a for line that is already running
   kForVariableUnreadable = 460,  // "): cannot determine the variable name" (for)
   kNoEndFor = 461,               // a for without its end_for
@@ -50,6 +52,9 @@ enum class MessageId : int {
   kMissingValue = 503,           // an operation without its value
   kMissingOperation = 504,       // two values without an operation between them
 };
+
+// The caption of the error boxes of the main window.
+inline constexpr const char* kErrorBoxCaption = "Kestrix Error Message";
 
 inline std::string CatalogText(MessageId id) {
   return MessageCatalog::Text(static_cast<int>(id));

@@ -413,7 +413,7 @@ void Move(TScanThread& runner) {
 // A pause of the drag. Once a stop is asked for (also by an unreadable pause, which has
 // reported itself), the drag finishes without its pauses, so the item is still let go.
 void DragPause(TScanThread& runner, const std::string& delayText) {
-  if (!runner.StopRequested) runner.DelayRoutine(delayText);
+  if (!runner.StopRequested()) runner.DelayRoutine(delayText);
 }
 
 // The amount answers the game client's amount dialog: its characters and Enter; "all"

@@ -75,7 +75,6 @@ std::unique_ptr<TScanThread> CreateProcedureRunner(TScanThread& caller) {
   auto procedure = std::make_unique<TScanThread>(caller.env());
   procedure->SelfRunner = procedure.get();
   procedure->ScriptName = "^" + caller.ScriptName;
-  procedure->StopRequested = false;
   procedure->Reset();
   procedure->WorkWindow = caller.WorkWindow.load();
   procedure->WorkProcessId = caller.WorkProcessId.load();
@@ -131,31 +130,28 @@ void AwaitProcedure(TScanThread& caller, TScanThread& procedure) {
   TScanThread* root = procedure.RootRunner;
   RunnerWake::Watch watch(procedure.Wake, caller.Wake);
   const auto changed = [&] {
-    return procedure.Ended() || procedure.StopRequested || procedure.Paused ||
-           caller.StopRequested || root->StopRequested || caller.Paused;
+    return procedure.Ended() || procedure.StopRequested() || procedure.Paused() ||
+           caller.StopRequested() || root->StopRequested() || caller.Paused();
   };
-  while (!procedure.Ended() && !procedure.StopRequested && !procedure.Paused) {
-    clock.SleepMs(1);
+  while (!procedure.Ended() && !procedure.StopRequested() && !procedure.Paused()) {
     caller.Wake.SleepUntil(clock, RunnerWake::kNever, changed);
-    if (caller.StopRequested || root->StopRequested) {
-      caller.StopRequested = true;
+    if (caller.StopRequested() || root->StopRequested()) {
+      caller.Control.RequestStop();
       return;
     }
     auto ticket = caller.suspension().Take();
-    if (caller.Paused) {
-      procedure.Paused = true;
+    if (caller.Paused()) {
+      procedure.Control.Pause();
       caller.suspension().Wait(ticket, SuspendPoint::Paused);
-      procedure.Paused = false;
+      procedure.Control.ReleasePause();
       procedure.Resume();
     }
   }
 }
 
 void EndProcedure(TScanThread& procedure) {
-  procedure.StopRequested = true;
-  if (procedure.Paused) {
-    procedure.Paused = false;
-  }
+  procedure.Control.RequestStop();
+  procedure.Control.ReleasePause();
   procedure.Resume();
   procedure.Join();
 }
@@ -175,8 +171,7 @@ void Call(TScanThread& caller) {
     procedure->ProcParams.push_back(std::move(argument));
   }
   if (LoadProcedure(caller, *procedure, name)) {
-    procedure->Running = true;
-    procedure->Paused = false;
+    procedure->Control.Start();
     procedure->Resume();
     if (caller.LogScriptEvents) caller.WriteLog("proc " + name, "started");
     AwaitProcedure(caller, *procedure);
@@ -215,7 +210,7 @@ void EndProc(TScanThread& procedure) {
     caller->WatchValue = result;
     caller->env().host.ShowWatch(*caller);
   }
-  procedure.StopRequested = true;
+  procedure.Control.RequestStop();
 }
 
 bool BindParameter(TScanThread& procedure, const std::string& word, const std::string& value) {

@@ -62,7 +62,7 @@ void ExecAndWait(TScanThread& runner) {
     return;
   }
   for (;;) {
-    if (runner.StopRequested) {
+    if (runner.StopRequested()) {
       runner.ErrorLevel = win32::kStillActive;
       return;
     }
@@ -121,7 +121,7 @@ void WaitForTarget(TScanThread& runner) {
   do {
     clock.SleepMs(1);
     if (ReadTargetFlag(runner, address) != 0) return;
-  } while (clock.NowMs() < deadline && !runner.StopRequested);
+  } while (clock.NowMs() < deadline && !runner.StopRequested());
 }
 
 // Activation without an action word: restore when minimised, raise, focus, then show.

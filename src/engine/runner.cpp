@@ -83,7 +83,7 @@ TScanThread::~TScanThread() {
   if (thread_.joinable()) {
     // The owner shuts a runner down before freeing it; this only guards against a
     // thread left running by a failed shutdown.
-    StopRequested = true;
+    Control.RequestStop();
     IsProcedureRunner = true;
     suspension_.Resume();
     thread_.join();
@@ -145,7 +145,7 @@ void TScanThread::Execute() {
   threadId_ = std::this_thread::get_id();
   // A priority only takes effect on the thread itself.
   if (StartPriority != kInheritedPriority) env_.desktop.SetThreadPriority(StartPriority);
-  if (IsProcedureRunner && !StopRequested) {
+  if (IsProcedureRunner && !StopRequested()) {
     StartTick = 0;
     Reset();
     BindProcedureParameters(*this);
@@ -185,14 +185,14 @@ bool TScanThread::LoopTop() {
   // and the wait below (a caller ending its procedure, a shutdown) then end the wait at
   // once instead of being lost.
   auto ticket = suspension_.Take();
-  if (IsProcedureRunner && StopRequested) {
+  if (IsProcedureRunner && StopRequested()) {
     refreshOnEnd_ = false;
     if (LogScriptEvents) WriteLog("", "proc " + RawWord(ProcHeader, 1).text + " finished", true);
     env_.host.ReleaseHintWindow(*this);
     return false;
   }
   if (ShownInEditor) env_.host.RefreshRunButtons(*this);
-  if (StopRequested) suspension_.Wait(ticket, SuspendPoint::Idle);
+  if (StopRequested()) suspension_.Wait(ticket, SuspendPoint::Idle);
   WatchChanged = true;
   WatchNames.assign(1, "timer");
   return true;
@@ -229,10 +229,10 @@ std::optional<TScanThread::Step> TScanThread::StoppedOrIdle() {
   // Running is read before StopRequested: a stop sets StopRequested first, so a runner
   // that sees itself no longer running because of a stop also sees the stop and resets,
   // instead of going idle with the old variables.
-  const bool running = Running;
-  if (StopRequested) {
+  const bool running = Running();
+  if (StopRequested()) {
     Reset();
-    Running = false;
+    Control.MarkIdle();
     return Step::LoopTop;
   }
   if (!running) {
@@ -269,8 +269,8 @@ TScanThread::Step TScanThread::ExecuteLine() {
   if (auto next = StoppedOrIdle()) return *next;
   if (ShownInEditor && env_.options.showScriptProcessing) env_.host.ShowCurrentLine(*this);
   auto ticket = suspension_.Take();
-  if (Paused) {
-    if (TScanThread* child = ChildRunner) child->Paused = true;
+  if (Paused()) {
+    if (TScanThread* child = ChildRunner) child->Control.Pause();
     suspension_.Wait(ticket, SuspendPoint::Paused);
     if (Step next = AfterPause(); next != Step::NextLine) return next;
   }
@@ -289,19 +289,19 @@ TScanThread::Step TScanThread::ExecuteLine() {
 // have moved it to the caret), unless a stop came meanwhile.
 TScanThread::Step TScanThread::AfterPause() {
   if (TScanThread* child = ChildRunner) {
-    child->Paused = false;
+    child->Control.ReleasePause();
     child->Resume();
   }
   ShowRemainingWait = env_.options.showRemainingWait;
   SendExDelay = env_.options.sendExDelayDefault;
-  return StopRequested ? Step::PassStart : Step::NextLine;
+  return StopRequested() ? Step::PassStart : Step::NextLine;
 }
 
 TScanThread::Step TScanThread::RunScannedLine() {
-  bool stepping = ShownInEditor && StepMode && Paused;
+  bool stepping = ShownInEditor && StepMode() && Paused();
   if (ScannedLine.empty()) {
     DelayRoutine(EmptyLineDelay);
-    return StopRequested ? Step::PassStart : Step::NextLine;
+    return StopRequested() ? Step::PassStart : Step::NextLine;
   }
   CutLineComment(ScannedLine);
   TrimTrailingBlanks(ScannedLine);
@@ -322,11 +322,11 @@ TScanThread::Step TScanThread::RunScannedLine() {
 // The same steps as RunScannedLine, with what depends only on the line's text taken from
 // its plan.
 TScanThread::Step TScanThread::RunPlannedLine(const LinePlan& plan) {
-  bool stepping = ShownInEditor && StepMode && Paused;
+  bool stepping = ShownInEditor && StepMode() && Paused();
   if (plan.rawEmpty) {
     ScannedLine.clear();
     DelayRoutine(EmptyLineDelay);
-    return StopRequested ? Step::PassStart : Step::NextLine;
+    return StopRequested() ? Step::PassStart : Step::NextLine;
   }
   // A line its form runs needs no copy of its text: only commands, the command log and
   // an error stop within the line read it.
@@ -353,11 +353,11 @@ TScanThread::Step TScanThread::RunPlannedLine(const LinePlan& plan) {
 std::optional<TScanThread::Step> TScanThread::AfterCommandWord(bool stepping) {
   if (CommandWord.empty()) {
     if (!stepping) DelayRoutine(EmptyLineDelay);
-    return StopRequested ? Step::PassStart : Step::NextLine;
+    return StopRequested() ? Step::PassStart : Step::NextLine;
   }
   // A delay of "0" waits for nothing: most scripts run so, and skip the call.
   if (!stepping && !LineDelayIsZero()) DelayRoutine(lineDelay_);
-  if (StopRequested) return Step::PassStart;
+  if (StopRequested()) return Step::PassStart;
   if (ClientCheckFails()) {
     --LineIndex;
     return Step::NextLine;
@@ -407,8 +407,7 @@ void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
     PollingWait(kTabHintMs);
     WriteLog(CommandWord, failure, true);
   }
-  MarkStopped();
-  Paused = false;
+  Control.Stop();
   endedWithError_ = true;
   Reset();
   ShowFailure(MessageId::kScriptError, "(" + std::to_string(LineIndex.load()) +
@@ -419,10 +418,10 @@ void TScanThread::ErrorStop(const std::string& failureText, bool knownKind) {
 void TScanThread::Reset() {
   // Outside the store lock: letting go of a key waits for its holder's last key-up.
   if (HeldKeyOwner) HeldKeyOwner->ReleaseAll();
-  std::lock_guard lock(StoreMutex);
-  NumVars.clear();
-  StrVars.clear();
-  ArrayVars.clear();
+  auto vars = Vars.Lock();
+  vars->NumVars.clear();
+  vars->StrVars.clear();
+  vars->ArrayVars.clear();
   ForStack.clear();
   RepeatStack.clear();
   GosubStack.clear();
@@ -438,7 +437,7 @@ void TScanThread::PollingWait(int64_t ms) {
   Clock& clock = env_.desktop.clock();
   const uint64_t deadline = clock.NowMs() + static_cast<uint64_t>(std::max<int64_t>(ms, 0));
   clock.SleepMs(1);
-  Wake.SleepUntil(clock, deadline, [this] { return StopRequested.load(); });
+  Wake.SleepUntil(clock, deadline, [this] { return StopRequested(); });
 }
 
 void TScanThread::DelayRoutine(const std::string& text) {
@@ -464,11 +463,11 @@ void TScanThread::DelayRoutine(const std::string& text) {
   // deadline or a stop; while the countdown is shown it wakes every ten milliseconds to
   // show the time left. A pause does not end it.
   const int64_t deadline = start + *delay;
-  const auto stopped = [this] { return StopRequested.load(); };
+  const auto stopped = [this] { return StopRequested(); };
   clock.SleepMs(1);
   for (;;) {
     const int64_t now = static_cast<int64_t>(clock.NowMs());
-    if (now >= deadline || StopRequested) break;
+    if (now >= deadline || StopRequested()) break;
     if (!countdown) {
       Wake.SleepUntil(clock, static_cast<uint64_t>(deadline), stopped);
       continue;
@@ -517,20 +516,32 @@ void TScanThread::FailLine(MessageId id, const std::string& text) {
   if (LastMessageBoxed) MarkStopped();
 }
 
-void TScanThread::StopScript(MessageId id, const std::string& text) {
+void TScanThread::StopScript(MessageId id, const std::string& text, StopMessage where) {
   MarkStopped();
-  ShowFailure(id, text);
+  switch (where) {
+    case StopMessage::AsOptionsSay:
+      ShowFailure(id, text);
+      return;
+    case StopMessage::ErrorBox:
+      lastFailure_ = id;
+      env_.host.BringApplicationToFront();
+      env_.host.ShowMessageBox(*this, kErrorBoxCaption, text);
+      return;
+    case StopMessage::NotShown:
+      lastFailure_ = id;
+      return;
+  }
 }
 
 void TScanThread::PauseScript(MessageId id, const std::string& text) {
-  Paused = true;
+  Control.Pause();
   env_.host.PressPause(*this);
   ShowFailure(id, text);
 }
 
 void TScanThread::WriteLog(const std::string& commandWord, const std::string& text, bool force) {
   if (LogEnabled <= 0) return;
-  if (StopRequested && !force) return;
+  if (StopRequested() && !force) return;
   env_.host.WriteLogLine(*this, commandWord, text);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/held_keys.h"
 #include "engine/line_plan.h"
 #include "engine/message_ids.h"
+#include "engine/runner_control.h"
 #include "engine/runner_wait.h"
 #include "engine/script_index.h"
 #include "engine/suspension.h"
@@ -65,6 +66,13 @@ struct RunnerEnvironment {
   bool textPathOnly = false;
 };
 
+// Where the message of a stop goes.
+enum class StopMessage {
+  AsOptionsSay,  // where the options send messages
+  ErrorBox,      // an error box of the main window, brought to the front
+  NotShown,      // nowhere: the options ask for a silent stop
+};
+
 // A text that the interface thread and the runner both write.
 class LockedString {
  public:
@@ -108,9 +116,8 @@ struct RunnerFrame {
 // (flags, LineIndex, the work window) are atomic; the script's lines and the work
 // process are swapped whole under a lock.
 struct RunnerContext {
-  std::vector<TvarN> NumVars;
-  std::vector<TvarS> StrVars;
-  std::vector<TvArray> ArrayVars;
+  // The script's variables, reached by other scripts through script references.
+  VariableStore Vars;
   std::vector<std::string> WatchNames{"timer"};
   std::vector<ForFrame> ForStack;
   std::vector<RepeatFrame> RepeatStack;
@@ -118,12 +125,15 @@ struct RunnerContext {
 
   // Wakes the runner's waits inside a line; a stop or a pause wakes them through it.
   RunnerWake Wake;
+  // Whether the script runs, is paused or told to stop; other threads change it only
+  // through its operations.
+  RunnerControl Control{Wake};
+  bool StopRequested() const { return Control.StopRequested(); }
+  bool Paused() const { return Control.Paused(); }
+  bool Running() const { return Control.Running(); }
+  bool StepMode() const { return Control.StepMode(); }
   std::atomic<bool> WaitPanelVisible{false};
-  WakingFlag StopRequested{Wake};
   std::atomic<bool> ShownInEditor{false};
-  std::atomic<bool> Running{false};
-  WakingFlag Paused{Wake};
-  std::atomic<bool> StepMode{false};
   std::atomic<int32_t> LineIndex{0};
   std::atomic<platform::Hwnd> WorkWindow{0};
   std::atomic<uint32_t> WorkProcessId{0};
@@ -189,10 +199,6 @@ struct RunnerContext {
   // after each inserted value instead of re-scanning it.
   bool ResumeAfterInsertedValues = false;
 
-  // Guards the three variable stores for one lookup or store, so that other scripts can
-  // read and write them through script references while this runner runs.
-  mutable std::mutex StoreMutex;
-
   // The keys held by send_down, send217_down and sendex_down (both slot arrays); created
   // by the first of them, let go by Reset and by the destructor.
   std::unique_ptr<HeldKeys> HeldKeyOwner;
@@ -249,7 +255,8 @@ class TScanThread : public RunnerContext {
   void FailLine(MessageId id, const std::string& text);
   // The script stops here, with its message. The stop comes first, so a stopped script
   // does not also log the message.
-  void StopScript(MessageId id, const std::string& text);
+  void StopScript(MessageId id, const std::string& text,
+                  StopMessage where = StopMessage::AsOptionsSay);
   // The script pauses with its message, until the user resumes it.
   void PauseScript(MessageId id, const std::string& text);
   // The message the runner failed, stopped or paused with last in this run; kNone
@@ -295,10 +302,7 @@ class TScanThread : public RunnerContext {
   void ShowTimerRow();
   void ErrorStop(const std::string& failureText, bool knownKind);
   // The flags of a stop, set by the runner itself.
-  void MarkStopped() {
-    StopRequested = true;
-    Running = false;
-  }
+  void MarkStopped() { Control.StopRunning(); }
   void ShowFailure(MessageId id, const std::string& text) {
     lastFailure_ = id;
     ShowMessage(text);

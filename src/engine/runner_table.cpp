@@ -94,10 +94,8 @@ namespace {
 // A paused script is first stopped, so that the start begins afresh. StopRequested is
 // set before the resume, so the runner cannot run on with its old variables.
 void StopPausedRunner(TScanThread& runner, RunView& view) {
-  runner.Paused = false;
+  runner.Control.Stop();
   view.SetPausePressed(false);
-  runner.Running = false;
-  runner.StopRequested = true;
   uint64_t entered = runner.suspension().WaitsEntered();
   runner.Resume();
   runner.suspension().AwaitSuspension(
@@ -105,10 +103,8 @@ void StopPausedRunner(TScanThread& runner, RunView& view) {
 }
 
 void StopRunnerLocked(TScanThread& runner, RunView& view) {
-  runner.StopRequested = true;
-  runner.Running = false;
-  if (runner.Paused || runner.suspension().Where() == SuspendPoint::Prompt) {
-    runner.Paused = false;
+  const bool wasPaused = runner.Control.Stop();
+  if (wasPaused || runner.suspension().Where() == SuspendPoint::Prompt) {
     view.SetPausePressed(false);
     runner.Resume();
   }
@@ -134,7 +130,7 @@ bool StartRunner(RunnerTable& table, int slot, RunRequest request, RunView& view
   std::lock_guard lock(table.StartStopLock());
   std::unique_lock slotLock = LockSlotForWindow(table, slot, view, table.env().desktop.clock());
   TScanThread& runner = table.Create(slot);
-  if (runner.Paused) StopPausedRunner(runner, view);
+  if (runner.Paused()) StopPausedRunner(runner, view);
   view.SetPauseEnabled(true);
   view.ResetVariablesGrid();
   if (runner.WorkWindow == 0) BindToGameClient(runner);
@@ -148,14 +144,10 @@ bool StartRunner(RunnerTable& table, int slot, RunRequest request, RunView& view
   runner.SetLines(std::move(lines));
   runner.LineDelay.Set(std::move(request.lineDelay));
   runner.ClearEndedWithError();
-  runner.Running = true;
   runner.ShownInEditor = true;
-  runner.StepMode = request.stepMode;
-  if (runner.StepMode) {
-    runner.Paused = true;
-    view.SetPausePressed(true);
-  }
-  runner.StopRequested = false;
+  runner.Control.SetStepMode(request.stepMode);
+  runner.Control.Start(request.stepMode);
+  if (request.stepMode) view.SetPausePressed(true);
   runner.Resume();
   return true;
 }
@@ -168,13 +160,13 @@ void StopRunner(TScanThread& runner, RunView& view) {
   StopRunnerLocked(runner, view);
 }
 
-void PauseRunner(TScanThread& runner) { runner.Paused = true; }
+void PauseRunner(TScanThread& runner) { runner.Control.Pause(); }
 
 void ReleasePauseRunner(TScanThread& runner, ResumeRequest request, RunView& view) {
-  runner.Paused = false;
+  runner.Control.ReleasePause();
   if (!runner.LineDelaySetByScript) runner.LineDelay.Set(std::move(request.lineDelay));
-  if (request.stepMode && !runner.StopRequested) {
-    runner.Paused = true;
+  if (request.stepMode && !runner.StopRequested()) {
+    runner.Control.Pause();
     view.SetPausePressed(true);
   }
   if (request.editedLines) runner.SetLines(std::move(*request.editedLines));
@@ -203,7 +195,7 @@ void SelectTabRunner(TScanThread& runner, RunView& view) {
 // The flags are set on a runner that never started too: a script that starts it later
 // then meets them at its first check and ends at once.
 void RequestThreadEnd(TScanThread& runner) {
-  runner.StopRequested = true;
+  runner.Control.RequestStop();
   runner.IsProcedureRunner = true;
   if (!runner.EverStarted()) return;
   runner.SetFileName("");

@@ -96,13 +96,13 @@ std::unique_lock<std::mutex> LockForScript(TScanThread& caller, int slot) {
   const RunnerTable* table = caller.env().runners;
   Clock& clock = ClockOf(caller);
   return LockSlot(
-      *table, slot, [&] { clock.SleepMs(1); }, [&] { return caller.StopRequested.load(); });
+      *table, slot, [&] { clock.SleepMs(1); }, [&] { return caller.StopRequested(); });
 }
 
 // ---- pause_script, resume_script ------------------------------------------------------
 
 void PauseOne(TScanThread& runner) {
-  runner.Paused = true;
+  runner.Control.Pause();
   if (runner.ShownInEditor) runner.env().host.PressPause(runner);
 }
 
@@ -110,7 +110,7 @@ void PauseScript(TScanThread& caller) {
   std::string word = Arg(caller, 1);
   if (word.empty()) return PauseOne(caller);
   for (const Target& t : ResolveTargets(caller, word, Groups::AllAndAllEx)) {
-    if (t.runner->Running && !t.runner->Paused) PauseOne(*t.runner);
+    if (t.runner->Running() && !t.runner->Paused()) PauseOne(*t.runner);
   }
 }
 
@@ -119,8 +119,7 @@ void ResumeScript(TScanThread& caller) {
   if (word.empty()) return;
   for (const Target& t : ResolveTargets(caller, word, Groups::All)) {
     TScanThread& runner = *t.runner;
-    if (!runner.Paused) continue;
-    runner.Paused = false;
+    if (!runner.Control.ReleasePause()) continue;
     if (runner.ShownInEditor) runner.env().host.ReleasePause(runner);
     runner.Resume();
   }
@@ -131,11 +130,8 @@ void ResumeScript(TScanThread& caller) {
 // The flags of a stop; a runner suspended in its pause is woken to see them (one waiting
 // in a prompt sees them by itself).
 void StopOne(TScanThread& runner) {
-  bool wake = runner.Paused || runner.suspension().Where() == SuspendPoint::Paused;
-  runner.StopRequested = true;
-  runner.Running = false;
-  runner.Paused = false;
-  if (wake) runner.Resume();
+  const bool suspendedInPause = runner.suspension().Where() == SuspendPoint::Paused;
+  if (runner.Control.Stop() || suspendedInPause) runner.Resume();
   if (runner.ShownInEditor) runner.env().host.ShowStopped(runner);
 }
 
@@ -173,7 +169,7 @@ bool BringToIdle(TScanThread& caller, TScanThread& target) {
   const uint64_t entered = suspension.WaitsEntered();
   SuspendPoint where = suspension.Where();
   if (!target.EverStarted() || where == SuspendPoint::Idle) return true;
-  target.StopRequested = true;
+  target.Control.RequestStop();
   Clock& clock = ClockOf(caller);
   for (;;) {
     if (target.Ended()) return false;
@@ -181,10 +177,10 @@ bool BringToIdle(TScanThread& caller, TScanThread& target) {
     if (where == SuspendPoint::Idle && suspension.WaitsEntered() > entered) return true;
     // A pause taken before the stop was seen holds the thread; woken, it goes idle.
     if (where == SuspendPoint::Paused) {
-      target.Paused = false;
+      target.Control.ReleasePause();
       target.Resume();
     }
-    if (caller.StopRequested) return false;
+    if (caller.StopRequested()) return false;
     clock.SleepMs(1);
   }
 }
@@ -199,14 +195,13 @@ bool StartOne(TScanThread& caller, const Target& t) {
   RunnerHost& host = target.env().host;
   if (target.ShownInEditor) host.ShowStarted(target);
   if (!BringToIdle(caller, target)) return false;
-  target.StopRequested = false;
-  target.Paused = false;
-  if (!target.Running) {
+  const bool wasRunning = target.Running();
+  if (!wasRunning) {
     if (target.WorkWindow == 0) BindToGameClient(target);
     target.ClearEndedWithError();
-    target.Running = true;
-    if (target.ShownInEditor) host.ShowStarted(target);
   }
+  target.Control.Start();
+  if (!wasRunning && target.ShownInEditor) host.ShowStarted(target);
   target.Resume();
   return true;
 }
@@ -219,7 +214,7 @@ void AwaitEnd(TScanThread& caller, const Target& t) {
   Clock& clock = ClockOf(caller);
   const RunnerTable* table = caller.env().runners;
   const auto ended = [&] {
-    return table->At(t.slot) != t.runner || !t.runner->Running || caller.StopRequested;
+    return table->At(t.slot) != t.runner || !t.runner->Running() || caller.StopRequested();
   };
   while (!ended()) caller.Wake.SleepUntil(clock, clock.NowMs() + kTargetLookMs, ended);
 }
@@ -275,7 +270,7 @@ void LoadScript(TScanThread& caller) {
   }
   target->SetFileName(path);
   target->ShownInEditor = true;
-  if (!target->Running) return target->SetLines(std::move(*lines));
+  if (!target->Running()) return target->SetLines(std::move(*lines));
   if (IsOwn(caller, *target)) return ReplaceOwnText(*target, std::move(*lines));
   StopTargets(caller, {{number, target}});
   target->SetLines(std::move(*lines));

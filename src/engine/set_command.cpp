@@ -136,7 +136,7 @@ void SetNumber(TScanThread& runner, const Target& target) {
   size_t index = store ? FindVar(*store, VarKind::Number, name.name) : 0;
   std::string text = ValueText(runner);
   CalcOutcome outcome = CalcOf(runner, text);
-  if (runner.StopRequested) return;  // a prompt that was stopped
+  if (runner.StopRequested()) return;  // a prompt that was stopped
   if (outcome.code != 0) {
     runner.FailLine(outcome.error, "(" + Line(runner) + "): " + outcome.ErrorText() + " (pos:" +
                                        std::to_string(outcome.position) + " '" + text + "')");
@@ -165,7 +165,7 @@ void SetString(TScanThread& runner, const Target& target) {
   TScanThread* store = StoreOf(runner, name);
   size_t index = store ? FindVar(*store, VarKind::String, name.name) : 0;
   std::string value = StringValue(runner, target);
-  if (runner.StopRequested) return;
+  if (runner.StopRequested()) return;
   if (store) StoreVar(*store, VarKind::String, index, 0, 0, value);
   LogAssignment(runner, target.text, value);
 }
@@ -258,7 +258,7 @@ bool SetArrayElement(TScanThread& runner, const Target& target, const RefName& n
   std::string value = TextOf(runner, line.substr(std::min(valueStart, line.size())));
   CalcOutcome computed = CalcOf(runner, value);
   if (computed.code == 0) value = std::move(computed.result);
-  if (runner.StopRequested) return true;
+  if (runner.StopRequested()) return true;
   if (TScanThread* store = StoreOf(runner, name)) {
     bool inside = *row > 0 && col > 0;  // row or column 0 stores nothing
     if (inside) CheckArraySize(*store, name.name, uint64_t(*row), uint64_t(col));
@@ -328,7 +328,7 @@ void CopyArray(TScanThread& runner, const RefName& name, const Word& source) {
     std::string index = TextOf(runner, line.substr(open + 1, close - open - 1));
     cells = ReadRowAsColumn(sourceStore, from.name, ParseInt32(index).value_or(0));
   }
-  if (runner.StopRequested) return;
+  if (runner.StopRequested()) return;
   if (TScanThread* store = StoreOf(runner, name)) StoreCells(*store, name.name, cells);
 }
 
@@ -353,7 +353,7 @@ void SetArray(TScanThread& runner, const Target& target) {
     return;
   }
   std::string value = ValueText(runner);
-  if (runner.StopRequested) return;
+  if (runner.StopRequested()) return;
   if (TScanThread* store = StoreOf(runner, name)) fill(*store, name.name, value);
 }
 
@@ -511,7 +511,7 @@ void SetSize(const ReservedCall& c) {
 void SetClipboard(const ReservedCall& c) {
   platform::Desktop& desktop = c.desktop();
   for (size_t retry = 0; !desktop.SetClipboardText(c.value); ++retry) {
-    if (retry == kClipboardRetries || c.runner.StopRequested) return;
+    if (retry == kClipboardRetries || c.runner.StopRequested()) return;
     desktop.clock().SleepMs(1);
   }
 }
@@ -640,7 +640,7 @@ void SetEasyUoVariable(TScanThread& runner, const std::string& lowerTarget) {
   constexpr size_t kPrefix = 7;  // "easyuo*"
   std::string name = ParamOf(runner, lowerTarget.substr(kPrefix, kEasyUoNameLimit), 1);
   std::string value = ValueText(runner);
-  if (runner.StopRequested) return;
+  if (runner.StopRequested()) return;
   runner.env().desktop.RegistryWrite(platform::RegistryRoot::CurrentUser, "Software\\EasyUO", name,
                                      value);
 }
@@ -670,8 +670,8 @@ void SetReservedWord(TScanThread& runner, const Target& target) {
   if (registered && !registered->computed) kind = ValueKind::Evaluated;
   std::string value;
   if (kind != ValueKind::Plain) value = ValueText(runner);
-  if (kind == ValueKind::Computed && !runner.StopRequested) value = ComputeValue(runner, value);
-  if (runner.StopRequested) return;
+  if (kind == ValueKind::Computed && !runner.StopRequested()) value = ComputeValue(runner, value);
+  if (runner.StopRequested()) return;
   TScanThread* owner = StoreOf(runner, word);
   if (!owner) return;
   if (builtin) return builtin->apply({runner, *owner, word.name, value, target});

@@ -68,10 +68,10 @@ auto FindAt(Vars& vars, const NumberSlot& slot) -> decltype(&vars[0]) {
   return &*it;
 }
 
-bool ReadLocked(const TScanThread& store, const NumberSlot* const* slots, int64_t* values,
+bool ReadLocked(const VariableLists& vars, const NumberSlot* const* slots, int64_t* values,
                 size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const TvarN* var = FindAt(store.NumVars, *slots[i]);
+    const TvarN* var = FindAt(vars.NumVars, *slots[i]);
     if (!var) return false;
     values[i] = var->value;
   }
@@ -81,8 +81,8 @@ bool ReadLocked(const TScanThread& store, const NumberSlot* const* slots, int64_
 // Follows array parameters to the runner that owns the cells.
 void ResolveArray(const TScanThread*& store, std::string& key) {
   for (int hops = 0; hops < 1000; ++hops) {
-    std::lock_guard lock(store->StoreMutex);
-    const TvArray* array = Find(store->ArrayVars, key);
+    auto vars = store->Vars.Lock();
+    const TvArray* array = Find(vars->ArrayVars, key);
     if (!array || !array->sharedOwner) return;
     const TScanThread* owner = array->sharedOwner;
     key = array->sharedName;
@@ -109,12 +109,12 @@ void ShareArray(TScanThread& store, std::string_view name, TScanThread& owner,
   std::string ownerKey = NormaliseVarName(ownerName);
   FindVar(owner, VarKind::Array, ownerKey);
   std::string key = NormaliseVarName(name);
-  std::lock_guard lock(store.StoreMutex);
+  auto vars = store.Vars.Lock();
   bool created = false;
-  size_t index = FindOrAppend(store.ArrayVars, key, created);
-  store.ArrayVars[index].data.clear();
-  store.ArrayVars[index].sharedOwner = &owner;
-  store.ArrayVars[index].sharedName = ownerKey;
+  size_t index = FindOrAppend(vars->ArrayVars, key, created);
+  vars->ArrayVars[index].data.clear();
+  vars->ArrayVars[index].sharedOwner = &owner;
+  vars->ArrayVars[index].sharedName = ownerKey;
 }
 
 std::string NormaliseVarName(std::string_view name) {
@@ -145,25 +145,25 @@ size_t FindVar(TScanThread& store, VarKind kind, std::string_view name, size_t r
     if (&owner != &store) {
       FindVar(owner, kind, key, rows, cols);
       // The alias's own index: stores through it are redirected to the owner.
-      std::lock_guard lock(store.StoreMutex);
+      auto vars = store.Vars.Lock();
       bool created = false;
-      return FindOrAppend(store.ArrayVars, NormaliseVarName(name), created);
+      return FindOrAppend(vars->ArrayVars, NormaliseVarName(name), created);
     }
   }
   bool created = false;
   size_t index = 0;
   {
-    std::lock_guard lock(store.StoreMutex);
+    auto vars = store.Vars.Lock();
     switch (kind) {
       case VarKind::Number:
-        index = FindOrAppend(store.NumVars, key, created);
+        index = FindOrAppend(vars->NumVars, key, created);
         break;
       case VarKind::String:
-        index = FindOrAppend(store.StrVars, key, created);
+        index = FindOrAppend(vars->StrVars, key, created);
         break;
       case VarKind::Array:
-        index = FindOrAppend(store.ArrayVars, key, created);
-        Grow(store.ArrayVars[index], rows, cols);
+        index = FindOrAppend(vars->ArrayVars, key, created);
+        Grow(vars->ArrayVars[index], rows, cols);
         return index;
     }
   }
@@ -173,11 +173,11 @@ size_t FindVar(TScanThread& store, VarKind kind, std::string_view name, size_t r
 
 std::optional<std::string> ReadVar(const TScanThread& store, VarKind kind, std::string_view name) {
   std::string key = NormaliseVarName(name);
-  std::lock_guard lock(store.StoreMutex);
+  auto vars = store.Vars.Lock();
   if (kind == VarKind::Number) {
-    if (const TvarN* v = Find(store.NumVars, key)) return std::to_string(v->value);
+    if (const TvarN* v = Find(vars->NumVars, key)) return std::to_string(v->value);
   } else if (kind == VarKind::String) {
-    if (const TvarS* v = Find(store.StrVars, key)) return v->value;
+    if (const TvarS* v = Find(vars->StrVars, key)) return v->value;
   }
   return std::nullopt;
 }
@@ -186,17 +186,17 @@ void StoreVar(TScanThread& store, VarKind kind, size_t index, size_t row, size_t
               const std::string& text) {
   std::string name, shown;
   {
-    std::lock_guard lock(store.StoreMutex);
-    if (kind == VarKind::Number && index < store.NumVars.size()) {
-      store.NumVars[index].value = ParseInt64(text).value_or(0);
-      name = store.NumVars[index].name;
-      shown = std::to_string(store.NumVars[index].value);
-    } else if (kind == VarKind::String && index < store.StrVars.size()) {
-      store.StrVars[index].value = text;
-      name = store.StrVars[index].name;
+    auto vars = store.Vars.Lock();
+    if (kind == VarKind::Number && index < vars->NumVars.size()) {
+      vars->NumVars[index].value = ParseInt64(text).value_or(0);
+      name = vars->NumVars[index].name;
+      shown = std::to_string(vars->NumVars[index].value);
+    } else if (kind == VarKind::String && index < vars->StrVars.size()) {
+      vars->StrVars[index].value = text;
+      name = vars->StrVars[index].name;
       shown = text;
-    } else if (kind == VarKind::Array && index < store.ArrayVars.size() && row > 0 && col > 0) {
-      TvArray& array = store.ArrayVars[index];
+    } else if (kind == VarKind::Array && index < vars->ArrayVars.size() && row > 0 && col > 0) {
+      TvArray& array = vars->ArrayVars[index];
       if (!array.sharedOwner) {
         Grow(array, row, col);
         array.data[row - 1][col - 1] = text;
@@ -218,8 +218,8 @@ void StoreVar(TScanThread& store, VarKind kind, size_t index, size_t row, size_t
 
 bool ReadNumbers(const TScanThread& store, const NumberSlot* const* slots, int64_t* values,
                  size_t count) {
-  std::lock_guard lock(store.StoreMutex);
-  return ReadLocked(store, slots, values, count);
+  auto vars = store.Vars.Lock();
+  return ReadLocked(*vars, slots, values, count);
 }
 
 bool UpdateNumber(TScanThread& store, const NumberSlot& target, const NumberSlot* const* operands,
@@ -231,9 +231,9 @@ bool UpdateNumber(TScanThread& store, const NumberSlot& target, const NumberSlot
   int64_t result = 0;
   if (count > kMaxOperands) return false;
   {
-    std::lock_guard lock(store.StoreMutex);
-    TvarN* var = FindAt(store.NumVars, target);
-    if (!var || !ReadLocked(store, operands, values, count) || !compute(form, values, result)) {
+    auto vars = store.Vars.Lock();
+    TvarN* var = FindAt(vars->NumVars, target);
+    if (!var || !ReadLocked(*vars, operands, values, count) || !compute(form, values, result)) {
       return false;
     }
     var->value = result;
@@ -252,8 +252,8 @@ std::string ReadArrayElement(const TScanThread& store, std::string_view name, si
                              size_t col) {
   std::string key = NormaliseVarName(name);
   const TScanThread& owner = Owner(store, key);
-  std::lock_guard lock(owner.StoreMutex);
-  const TvArray* array = Find(owner.ArrayVars, key);
+  auto vars = owner.Vars.Lock();
+  const TvArray* array = Find(vars->ArrayVars, key);
   if (!array || row == 0 || col == 0 || row > array->data.size()) return "";
   const auto& cells = array->data[row - 1];
   return col > cells.size() ? "" : cells[col - 1];
@@ -264,8 +264,8 @@ std::optional<std::string> ReadArrayRow(const TScanThread& store, std::string_vi
                                         bool onlyBetweenFilled) {
   std::string key = NormaliseVarName(name);
   const TScanThread& owner = Owner(store, key);
-  std::lock_guard lock(owner.StoreMutex);
-  const TvArray* array = Find(owner.ArrayVars, key);
+  auto vars = owner.Vars.Lock();
+  const TvArray* array = Find(vars->ArrayVars, key);
   if (!array || row == 0 || row > array->data.size()) return std::nullopt;
   std::string joined;
   bool first = true;
@@ -281,8 +281,8 @@ std::optional<std::string> ReadArrayRow(const TScanThread& store, std::string_vi
 std::optional<ArrayDims> GetArraySize(const TScanThread& store, std::string_view name) {
   std::string key = NormaliseVarName(name);
   const TScanThread& owner = Owner(store, key);
-  std::lock_guard lock(owner.StoreMutex);
-  const TvArray* array = Find(owner.ArrayVars, key);
+  auto vars = owner.Vars.Lock();
+  const TvArray* array = Find(vars->ArrayVars, key);
   if (!array) return std::nullopt;
   return ArrayDims{array->data.size(), array->data.empty() ? 0 : array->data[0].size()};
 }
@@ -290,8 +290,8 @@ std::optional<ArrayDims> GetArraySize(const TScanThread& store, std::string_view
 bool SetArraySize(TScanThread& store, std::string_view name, size_t rows, size_t cols) {
   std::string key = NormaliseVarName(name);
   TScanThread& owner = Owner(store, key);
-  std::lock_guard lock(owner.StoreMutex);
-  TvArray* array = Find(owner.ArrayVars, key);
+  auto vars = owner.Vars.Lock();
+  TvArray* array = Find(vars->ArrayVars, key);
   if (!array) return false;
   array->data.resize(rows);
   for (auto& row : array->data) row.resize(cols);

@@ -2,6 +2,7 @@
 // The three variable stores of a runner. Names are kept without their sign, lower-cased
 // in code page 1251, at most 255 characters.
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,38 @@ struct TvArray {
   std::vector<std::vector<std::string>> data;
   TScanThread* sharedOwner = nullptr;
   std::string sharedName;
+};
+
+// The three lists of a runner's variables.
+struct VariableLists {
+  std::vector<TvarN> NumVars;
+  std::vector<TvarS> StrVars;
+  std::vector<TvArray> ArrayVars;
+};
+
+// A runner's variables and the lock that guards them: other scripts read and write them
+// through script references while the runner runs, so they are reached only through
+// Lock, which holds the lock for as long as its result lives.
+class VariableStore {
+ public:
+  template <typename Lists>
+  class Access {
+   public:
+    Access(std::mutex& mutex, Lists& lists) : lock_(mutex), lists_(lists) {}
+    Lists* operator->() const { return &lists_; }
+    Lists& operator*() const { return lists_; }
+
+   private:
+    std::lock_guard<std::mutex> lock_;
+    Lists& lists_;
+  };
+
+  Access<VariableLists> Lock() { return {mutex_, lists_}; }
+  Access<const VariableLists> Lock() const { return {mutex_, lists_}; }
+
+ private:
+  mutable std::mutex mutex_;
+  VariableLists lists_;
 };
 
 // An array far beyond any real table would take the machine's memory; a command that

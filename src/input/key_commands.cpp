@@ -51,8 +51,8 @@ HeldList SplitHoldTime(std::string list) {
 void SendEx(TScanThread& runner) {
   std::string list = KeyList(runner);
   SendKeysEx(
-      runner.env().desktop, list, runner.SendExDelay,
-      [&runner] { return runner.StopRequested.load(); }, SendExMode::PressAndRelease);
+      runner.env().desktop, list, runner.SendExDelay, [&runner] { return runner.StopRequested(); },
+      SendExMode::PressAndRelease);
 }
 
 void SendExDown(TScanThread& runner) {
@@ -65,7 +65,7 @@ void SendExDown(TScanThread& runner) {
   }
   slots.Start(
       HolderFamily::KeyLists, *slot,
-      std::make_unique<TTimerThreadEx>(runner.env().desktop, held.list, runner.StopRequested,
+      std::make_unique<TTimerThreadEx>(runner.env().desktop, held.list, runner.Control.StopFlag(),
                                        runner.SendExDelay, held.holdMs));
 }
 

@@ -39,7 +39,7 @@ void MacroPlay(TScanThread& runner) {
 
 void PlayForScript(TScanThread& runner, TRecorder& recorder) {
   PlayOutcome outcome =
-      recorder.Play(runner.env().desktop, [&runner] { return runner.StopRequested.load(); });
+      recorder.Play(runner.env().desktop, [&runner] { return runner.StopRequested(); });
   if (outcome == PlayOutcome::Cancelled) {
     runner.WriteLog(runner.CommandWord, CatalogText(MessageId::kPlaybackCancelled), true);
   }

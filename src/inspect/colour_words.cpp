@@ -242,7 +242,7 @@ class ColourScan {
   // Type 1: one screen read a point; a point that cannot be read matches nothing.
   void ReadPoints() {
     const Rect& r = area_.source;
-    for (int64_t y = r.top; y < r.bottom && !Full() && !runner_.StopRequested; y += s_.dy) {
+    for (int64_t y = r.top; y < r.bottom && !Full() && !runner_.StopRequested(); y += s_.dy) {
       for (int64_t x = r.left; x < r.right && !Full(); x += s_.dx) {
         Point p{static_cast<int32_t>(x), static_cast<int32_t>(y)};
         std::optional<uint32_t> colour = runner_.env().desktop.ScreenPixel(p);
@@ -257,7 +257,7 @@ class ColourScan {
     const platform::Image& image = capture.image;
     std::vector<int32_t> hits(static_cast<size_t>(image.width));
     const int64_t height = area_.source.Height(), width = area_.source.Width();
-    for (int64_t ry = 0; ry < height && !Full() && !runner_.StopRequested; ry += s_.dy) {
+    for (int64_t ry = 0; ry < height && !Full() && !runner_.StopRequested(); ry += s_.dy) {
       int64_t iy = ry - capture.originY;
       if (iy < 0 || iy >= image.height) continue;
       const uint32_t* row = &image.pixels[static_cast<size_t>(iy) * image.width];

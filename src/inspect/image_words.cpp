@@ -130,15 +130,16 @@ std::vector<Occurrence> Search(TScanThread& runner, const SearchArea& area,
       if (!colour) return std::nullopt;
       return platform::ColorToBgra(*colour);
     };
-    return FindPictureByReads(area.source, read, points, options, runner.StopRequested);
+    return FindPictureByReads(area.source, read, points, options, runner.Control.StopFlag());
   }
   Capture capture = CaptureArea(runner, area.window, area.source);
   if (!capture.ok) {
     captured = false;
     return {};
   }
-  std::vector<Occurrence> found = FindPicture(
-      capture.image, points, options, {-capture.originX, -capture.originY}, runner.StopRequested);
+  std::vector<Occurrence> found =
+      FindPicture(capture.image, points, options, {-capture.originX, -capture.originY},
+                  runner.Control.StopFlag());
   for (Occurrence& o : found) {
     o.left += area.source.left + capture.originX;
     o.top += area.source.top + capture.originY;

@@ -16,7 +16,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr const char* kErrorCaption = "Kestrix Error Message";
 constexpr int kLastMessageWord = 7;
 
 bool IsLogicWord(const std::string& word) {
@@ -29,10 +28,8 @@ bool IsOperator(const std::string& word) {
 }
 
 // Stops the script with an error box of the main window.
-bool SyntaxError(TScanThread& runner, const std::string& text) {
-  runner.env().host.BringApplicationToFront();
-  runner.env().host.ShowMessageBox(runner, kErrorCaption, text);
-  runner.StopRequested = true;
+bool SyntaxError(TScanThread& runner, MessageId id, const std::string& text) {
+  runner.StopScript(id, text, StopMessage::ErrorBox);
   return false;
 }
 
@@ -93,7 +90,7 @@ bool Fold(TScanThread& runner, const std::string& chain) {
       case 'a': case '&': value = value && digit; break;
       case 'o': case '|': value = value || digit; break;
       case 'x': value = value != digit; break;
-      default: return SyntaxError(runner, "Syntax error (Exp1)");
+      default: return SyntaxError(runner, MessageId::kSyntaxError, "Syntax error (Exp1)");
     }
   }
   return value;
@@ -237,7 +234,7 @@ bool EvalChain(ValueEvaluator& evaluator, TScanThread& runner, std::string text)
       chain += evaluator.EvalWord(runner, text, 1);
       break;
     }
-    if (runner.StopRequested) return false;
+    if (runner.StopRequested()) return false;
   }
   return Fold(runner, chain);
 }
@@ -247,10 +244,11 @@ bool EvalCondition(ValueEvaluator& evaluator, TScanThread& runner, const std::st
   for (size_t close = text.find(')'); close != std::string::npos; close = text.find(')')) {
     size_t open = text.rfind('(', close);
     if (open == std::string::npos) {
-      return SyntaxError(runner, CatalogText(MessageId::kNoOpeningBracket));
+      return SyntaxError(runner, MessageId::kNoOpeningBracket,
+                         CatalogText(MessageId::kNoOpeningBracket));
     }
     bool inner = EvalChain(evaluator, runner, "exp " + text.substr(open + 1, close - open - 1));
-    if (runner.StopRequested) return false;
+    if (runner.StopRequested()) return false;
     text.replace(open, close + 1 - open, inner ? " 1 " : " 0 ");
   }
   return EvalChain(evaluator, runner, text);

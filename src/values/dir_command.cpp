@@ -60,7 +60,7 @@ void Dir(TScanThread& runner) {
   std::unique_ptr<tMatchMaskList> mask;
   if (!maskText.empty()) mask = std::make_unique<tMatchMaskList>(maskText);
   std::vector<std::vector<std::string>> rows;
-  size_t listed = ListDirectory(start, mask.get(), rows, &runner.StopRequested);
+  size_t listed = ListDirectory(start, mask.get(), rows, &runner.Control.StopFlag());
   rows.resize(listed);
   StoreRows(runner, name, rows);
   runner.ErrorLevel = static_cast<int64_t>(listed);

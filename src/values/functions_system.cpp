@@ -34,9 +34,9 @@ std::string NamePart(const std::string& path) {
 std::string ArrayRecord(TScanThread* store, std::string name) {
   for (int step = 0; step < kMaxAliasSteps; ++step) {
     size_t index = FindVar(*store, VarKind::Array, name);
-    std::lock_guard lock(store->StoreMutex);
-    if (index >= store->ArrayVars.size()) return "";
-    const TvArray& array = store->ArrayVars[index];
+    auto vars = store->Vars.Lock();
+    if (index >= vars->ArrayVars.size()) return "";
+    const TvArray& array = vars->ArrayVars[index];
     if (array.sharedOwner) {
       store = array.sharedOwner;
       name = array.sharedName;

@@ -239,7 +239,7 @@ ReservedValue HexFunction(ReservedCall& call) {
   std::optional<std::string> arguments = call.TakeArguments();
   if (!arguments) return KeepName();
   std::string text = WholeText(call, *arguments);
-  if (call.context.runner.StopRequested) return TextResult(call, "");
+  if (call.context.runner.StopRequested()) return TextResult(call, "");
   if (text.size() > (kMaxSubstitutedLength - 2) / growth) {
     throw ScriptError(kRangeError, "chartohex: the hexadecimal text grows beyond " +
                                        std::to_string(kMaxSubstitutedLength) + " characters");

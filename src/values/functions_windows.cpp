@@ -226,7 +226,7 @@ std::string Joined(const std::vector<Hwnd>& handles) {
 std::string AllWindowsAt(ReservedCall& call, platform::Point point) {
   platform::Desktop& desktop = DesktopOf(call);
   std::vector<Hwnd> hidden;
-  while (!call.context.runner.StopRequested) {
+  while (!call.context.runner.StopRequested()) {
     Hwnd hwnd = TopLevelOf(desktop, desktop.WindowFromPoint(point));
     if (EndsSearch(desktop, hwnd, true)) break;
     if (std::find(hidden.begin(), hidden.end(), hwnd) != hidden.end()) break;

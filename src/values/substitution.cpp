@@ -104,7 +104,7 @@ void SubstituteVariables(TScanThread& runner, std::string& text) {
   std::optional<std::string> atLastCheck;
   int found = 0, replacements = 0;
   bool inQuotes = false;
-  for (size_t i = 0; i + 1 < text.size() && !runner.StopRequested;) {
+  for (size_t i = 0; i + 1 < text.size() && !runner.StopRequested();) {
     char c = text[i];
     if (c == '"') inQuotes = !inQuotes;
     if (inQuotes || (c != '#' && c != '$') || !IsWord(text[i + 1])) {

@@ -238,7 +238,7 @@ TEST_F(ArrayFileTest, SaveWaitsForTheFileTurn) {
   const uint64_t started = h.virtualClock.NowMs();
   ASSERT_TRUE(Eventually([&] { return h.virtualClock.NowMs() > started + 1000; }));
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_TRUE(h.Runner().Running);
+  EXPECT_TRUE(h.Runner().Running());
   held.reset();
   ASSERT_TRUE(h.WaitIdle());
   EXPECT_EQ(ReadBytes(target), "x\t\r\n");

@@ -65,7 +65,7 @@ TEST_F(ClientCheckTest, ClientThatDoesNotAnswerPausesOnTheSameLine) {
              r.suspension().Where() == SuspendPoint::Paused;
     }));
     EXPECT_EQ(h.host.Texts("message_box").size(), 2u);
-    EXPECT_TRUE(r.Running) << "end_script never ran";
+    EXPECT_TRUE(r.Running()) << "end_script never ran";
   }
 }
 

@@ -95,7 +95,7 @@ TEST(RunnerConcurrencyTest, StartOfAPausedScriptBeginsAfresh) {
   ASSERT_TRUE(h.Start({"say", "end_script"}));
   ASSERT_TRUE(h.WaitIdle());
   EXPECT_EQ(RecordedCounts(), std::vector<int64_t>{1});
-  EXPECT_FALSE(h.Runner().Paused);
+  EXPECT_FALSE(h.Runner().Paused());
 }
 
 // A counting loop on the prepared line path while other threads read the control flags,
@@ -118,7 +118,7 @@ TEST(RunnerConcurrencyTest, PreparedLinesRunWhileOthersReadAndWrite) {
   std::thread reader([&] {
     int64_t sum = 0;
     for (int round = 0; !done; ++round) {
-      sum += r.LineIndex + r.Running + r.Paused + r.StopRequested +
+      sum += r.LineIndex + r.Running() + r.Paused() + r.StopRequested() +
              static_cast<int>(r.suspension().Where());
       r.LineDelay.Set("0");
       r.SetWorkProcess(nullptr);
@@ -157,11 +157,13 @@ class CountingClock : public Clock {
 TEST(RunnerWaitTest, LongWaitsSleepUntilAStopWakesThem) {
   struct Case {
     std::vector<std::string> script;
-    int sleepsOnTheWayIn;  // a first 1 ms sleep, then the sleep until woken, per runner
+    // A wait: its first 1 ms sleep, then the sleep until woken; a caller: only the
+    // sleep until its procedure's end or a stop wakes it.
+    int sleepsOnTheWayIn;
   };
   const Case cases[] = {
       {{"wait 1hour"}, 2},
-      {{"call nap", "end_script", "proc nap", "wait 1hour", "end_proc"}, 4},
+      {{"call nap", "end_script", "proc nap", "wait 1hour", "end_proc"}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script[0]);

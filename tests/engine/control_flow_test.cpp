@@ -275,7 +275,7 @@ TEST_F(ControlFlowTest, EndScriptStopsAtOnce) {
   ASSERT_TRUE(h.Start({"msg a", "end_script", "msg b"}));
   ASSERT_TRUE(h.WaitIdle());
   EXPECT_EQ(h.host.Texts("message_box"), Lines{"a"});
-  EXPECT_FALSE(h.Runner().Running);
+  EXPECT_FALSE(h.Runner().Running());
   EXPECT_FALSE(h.Runner().EndedWithError());
 }
 

@@ -220,7 +220,7 @@ class EngineHarness {
   // The script has ended and its runner sits idle.
   bool WaitIdle(int slot = 0) {
     TScanThread& r = Runner(slot);
-    return Eventually([&] { return !r.Running && r.suspension().Where() == SuspendPoint::Idle; });
+    return Eventually([&] { return !r.Running() && r.suspension().Where() == SuspendPoint::Idle; });
   }
   bool WaitPausedSuspended(int slot = 0) {
     TScanThread& r = Runner(slot);
@@ -255,8 +255,12 @@ inline std::vector<int> recordedLines;
 inline std::vector<int64_t> recordedCounts;
 
 inline void RecordLine(TScanThread& runner) {
-  if (runner.NumVars.empty()) runner.NumVars.push_back({"count", 0});
-  int64_t count = ++runner.NumVars[0].value;
+  int64_t count = 0;
+  {
+    auto vars = runner.Vars.Lock();
+    if (vars->NumVars.empty()) vars->NumVars.push_back({"count", 0});
+    count = ++vars->NumVars[0].value;
+  }
   std::lock_guard lock(recordMutex);
   recordedLines.push_back(runner.LineIndex);
   recordedCounts.push_back(count);
@@ -288,10 +292,10 @@ inline std::vector<TvArray> copiedArrays;
 inline bool copiedLineDelaySetByScript = false;
 
 inline void CopyStores(TScanThread& runner) {
-  std::lock_guard store(runner.StoreMutex);
+  auto vars = runner.Vars.Lock();
   std::lock_guard lock(copyMutex);
-  copiedStrings = runner.StrVars;
-  copiedArrays = runner.ArrayVars;
+  copiedStrings = vars->StrVars;
+  copiedArrays = vars->ArrayVars;
   copiedLineDelaySetByScript = runner.LineDelaySetByScript;
 }
 

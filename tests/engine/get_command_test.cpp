@@ -187,8 +187,7 @@ TEST_F(GetCommandTest, ClipboardKeepsCellsOutsideTheOnesWritten) {
 TEST_F(GetCommandTest, ScriptsListsEachScriptWithItsState) {
   TScanThread& third = h.Runner(3);
   third.SetFileName("scripts\\loot\\three.txt");
-  third.Running = true;
-  third.Paused = true;
+  third.Control.Start(/*paused=*/true);
   h.Runner(0).SetFileName("scripts/zero.txt");
   Run({"get scripts %s", "say"});
   EXPECT_EQ(CopiedArray("s"), (Rows{{"0", "zero.txt", "runing"}, {"3", "three.txt", "paused"}}));
@@ -298,7 +297,7 @@ TEST(GetScriptsHostTest, TheHostsTabsComeInTabOrder) {
   ASSERT_TRUE(StartRunner(table, 0, controls));
   ASSERT_TRUE(Eventually([&] {
     TScanThread& r = table.Create(0);
-    return !r.Running && r.suspension().Where() == SuspendPoint::Idle;
+    return !r.Running() && r.suspension().Where() == SuspendPoint::Idle;
   }));
   EXPECT_EQ(CopiedArray("s"), (Rows{{"5", "", "stoped"}, {"0", "", "runing"}}));
   table.ShutdownAll();

@@ -24,10 +24,10 @@ void DumpStores(TScanThread& runner) {
   std::ostringstream out;
   out << "line " << runner.LineIndex.load() << ":";
   {
-    std::lock_guard lock(runner.StoreMutex);
-    for (const TvarN& v : runner.NumVars) out << " #" << v.name << "=" << v.value;
-    for (const TvarS& v : runner.StrVars) out << " $" << v.name << "=" << v.value;
-    for (const TvArray& a : runner.ArrayVars) {
+    auto vars = runner.Vars.Lock();
+    for (const TvarN& v : vars->NumVars) out << " #" << v.name << "=" << v.value;
+    for (const TvarS& v : vars->StrVars) out << " $" << v.name << "=" << v.value;
+    for (const TvArray& a : vars->ArrayVars) {
       out << " %" << a.name << "=";
       for (const auto& row : a.data) {
         for (const std::string& cell : row) out << cell << "|";
@@ -60,6 +60,9 @@ RunRecord RunScript(const std::vector<std::string>& script, bool textPathOnly, b
     h.commands[static_cast<size_t>(CommandIndex(kDumpWord))] = DumpStores;
     h.Runner(0).ShownInEditor = inEditor;
     h.Runner(0).LogCommands = false;
+    // Another script's variable, for references by the script's number.
+    TScanThread& neighbour = h.Runner(1);
+    StoreVar(neighbour, VarKind::Number, FindVar(neighbour, VarKind::Number, "v"), 0, 0, "11");
     EXPECT_TRUE(h.Start(script));
     record.ended = h.WaitIdle();
     h.table.ShutdownAll();
@@ -149,6 +152,44 @@ const std::vector<std::vector<std::string>> kHandWritten = {
      "end_repeat", "injection", "end_script"},
     {"set #a 7", "set #a #a * 3", "set #a #a / 2", "set #b 1 + 2 + 3", "injection", "set #c 5 / 0",
      "injection", "end_script"},
+    // Cells read as numbers only while they hold a plain whole number; the others, the
+    // missing ones and a whole row go through the text.
+    {"set %arr [1 1] 007",
+     "set %arr [1 2] -3",
+     "set %arr [2 1] x",
+     "set %arr [2 2] 12",
+     "set #a 4",
+     "set #b 0",
+     "set #c 0",
+     "set #b %arr [1 1] + 1",
+     "set #c %arr [2 2] - #a",
+     "set #b %arr [2 2] - %arr [1 2]",
+     "set #c %arr [1 2] - %arr [2 2]",
+     "set #f %arr [1]",
+     "injection",
+     "set %arr [1 1] 2147483647",
+     "set #g 0",
+     "set #g %arr [1 1] + %arr [2 2]",
+     "set %arr [1 1] 0",
+     "set #h 0",
+     "set #h 1 - %arr [1 1]",
+     "set #h %arr [2 2]",
+     "set #i %arr[2 2]",
+     "injection",
+     "set #d 0",
+     "set #d %arr [9 9] + 1",
+     "injection",
+     "set #d %arr [2 1] + 0",
+     "injection",
+     "end_script"},
+    // References by a script's number: to this script, to another one, to a variable
+    // the script does not hold, to a script that does not exist (the line fails the
+    // same on both paths).
+    {"set #a 5",  "set #b 0",         "set #b #a.0 - 1",    "if #a.0 >= #b.0", "set #d 1",
+     "end_if",    "while #b.0 < 9",   "set #b #b.0 + #a.0", "end_while",       "set #v 2",
+     "set #w 0",  "set #w #v.1 + #v", "if #v.1 = 11",       "set #w #w + 100", "end_if",
+     "injection", "set #c 0",         "set #c #none.1 + 1", "injection",       "end_script"},
+    {"set #a 5", "set #e 0", "set #e #a.7", "injection", "end_script"},
 };
 
 TEST(LinePathTest, HandWrittenScriptsRunTheSameOnBothPaths) {
@@ -164,7 +205,8 @@ class ScriptGenerator {
 
   std::vector<std::string> Script() {
     // $s holds "#b", which expands again wherever $s stands.
-    std::vector<std::string> script = {"set $s #b", "set #a 1", "set #b 2", "set %arr [1 2] 3"};
+    std::vector<std::string> script = {"set $s #b", "set #a 1", "set #b 2", "set %arr [1 2] 3",
+                                       "set %arr [2 1] 6"};
     Body(script, 2);
     script.push_back(std::string(kDumpWord));
     script.push_back("end_script");
@@ -175,8 +217,9 @@ class ScriptGenerator {
   int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
 
   std::string Term() {
-    static const char* kTerms[] = {"#a",   "#b", "#A",         "3",     "0",  "2147483647",
-                                   "#a.0", "$s", "%arr [1 2]", "#none", "07", "#min"};
+    static const char* kTerms[] = {"#a",   "#b",         "#A",         "3",     "0",  "2147483647",
+                                   "#a.0", "$s",         "%arr [1 2]", "#none", "07", "#min",
+                                   "#B.0", "%arr [2 1]", "%ARR [1 2]", "#v.1"};
     return kTerms[Pick(static_cast<int>(std::size(kTerms)))];
   }
 

@@ -345,7 +345,7 @@ TEST_F(ScriptTest, PromptWaitsForTheUserAndHoldsErrorMeanwhile) {
   ASSERT_TRUE(h.Start({"sendex #c 0 red green blue", "end_script"}));
   ASSERT_TRUE(Eventually([&] { return !h.host.Prompts().empty(); }));
   EXPECT_EQ(h.Runner().MessageText, "Error") << "until the dialog has answered";
-  EXPECT_TRUE(h.Runner().Running);
+  EXPECT_TRUE(h.Runner().Running());
   ASSERT_TRUE(Eventually([&] { return h.host.ClosePrompt({"", 3, {}}); }));
   ASSERT_TRUE(h.WaitIdle());
   EXPECT_EQ(h.host.Texts("message_box"), std::vector<std::string>{"3"});
@@ -473,7 +473,7 @@ TEST(DesktopSignalsTest, FlashAndAlarmReachTheDesktop) {
   ASSERT_TRUE(StartRunner(table, 0, controls));
   TScanThread& runner = *table.At(0);
   ASSERT_TRUE(Eventually(
-      [&] { return !runner.Running && runner.suspension().Where() == SuspendPoint::Idle; }));
+      [&] { return !runner.Running() && runner.suspension().Where() == SuspendPoint::Idle; }));
   table.ShutdownAll();
   const std::string lines = trace.str();
   EXPECT_NE(lines.find(R"({"op":"flash","hwnd":1001})"), std::string::npos) << lines;

@@ -122,7 +122,7 @@ TEST(MessagesTest, UnknownCommandPausesNamingItsMessage) {
   ASSERT_TRUE(h.Start({"frobnicate 1", "end_script"}));
   ASSERT_TRUE(h.WaitPausedSuspended());
   EXPECT_EQ(h.Runner().LastFailure(), MessageId::kUnknownCommand);
-  EXPECT_TRUE(h.Runner().Running);
+  EXPECT_TRUE(h.Runner().Running());
 }
 
 // Without a box a failed line lets the script go on and its message is logged; a stop

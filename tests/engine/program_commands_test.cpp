@@ -269,7 +269,7 @@ TEST_F(SimProgramTest, InjectionHandsTheTextToAnAnsweringAssistant) {
                              R"({"op":"send","hwnd":1001,"msg":18209,"wparam":0,"lparam":0})",
                              R"({"op":"send","hwnd":1001,"msg":18209,"wparam":1,"lparam":)" +
                                  std::to_string(atom) + "}"}));
-  EXPECT_FALSE(h.Runner().Paused);
+  EXPECT_FALSE(h.Runner().Paused());
 }
 
 TEST_F(SimProgramTest, InjectionWithoutAnAssistantPausesTheScript) {

@@ -22,7 +22,7 @@ class RunnerTest : public ::testing::Test {
 TEST_F(RunnerTest, ScriptWithoutLinesDoesNotStart) {
   EngineHarness h;
   EXPECT_FALSE(h.Start({}));
-  EXPECT_FALSE(h.Runner().Running);
+  EXPECT_FALSE(h.Runner().Running());
   EXPECT_FALSE(h.Runner().EverStarted());
 }
 
@@ -38,7 +38,7 @@ TEST_F(RunnerTest, EndOfScriptRestartsAtLineZeroKeepingVariables) {
     EXPECT_EQ(recordedLines[i], i % 2 == 0 ? 0 : 2);
     EXPECT_EQ(recordedCounts[i], static_cast<int64_t>(i + 1)) << "variables kept across passes";
   }
-  EXPECT_TRUE(h.Runner().NumVars.empty()) << "a stop clears the variables";
+  EXPECT_TRUE(h.Runner().Vars.Lock()->NumVars.empty()) << "a stop clears the variables";
 }
 
 TEST_F(RunnerTest, RestartAfterStopBeginsWithFreshVariables) {
@@ -57,7 +57,7 @@ TEST_F(RunnerTest, UnknownCommandPausesWithMessageWhenOptionIsOn) {
   ASSERT_TRUE(h.Start({"abc 1 2", "end_script"}));
   ASSERT_TRUE(h.WaitPausedSuspended());
   EXPECT_EQ(h.host.Texts("message_box"), std::vector<std::string>{"Unrecognized command: abc"});
-  EXPECT_TRUE(h.Runner().Running);
+  EXPECT_TRUE(h.Runner().Running());
   int presses = 0;
   for (const HostEvent& e : h.host.Events()) presses += e.step == "press_pause";
   EXPECT_EQ(presses, 1);
@@ -122,8 +122,8 @@ TEST_F(RunnerTest, ErrorStopShowsLineFailureAndScannedLine) {
   EXPECT_NE(boxes[0].find("abc"), std::string::npos) << "the failure text quotes the input";
   EXPECT_EQ(boxes[0].substr(boxes[0].size() - 10), "\r\nsend 1 2");
   EXPECT_TRUE(h.Runner().EndedWithError());
-  EXPECT_TRUE(h.Runner().NumVars.empty());
-  EXPECT_FALSE(h.Runner().Paused);
+  EXPECT_TRUE(h.Runner().Vars.Lock()->NumVars.empty());
+  EXPECT_FALSE(h.Runner().Paused());
 }
 
 TEST_F(RunnerTest, ErrorStopInBuiltInLanguage) {

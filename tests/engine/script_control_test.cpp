@@ -92,8 +92,8 @@ TEST_F(ScriptControlTest, PauseAllExLeavesTheCallerRunningAndResumeAllWakesEvery
   ASSERT_TRUE(PausedSuspended(1));
   ASSERT_TRUE(PausedSuspended(2));
   ASSERT_TRUE(Passes(0, 1));
-  EXPECT_TRUE(h.Runner(0).Running);
-  EXPECT_FALSE(h.Runner(0).Paused);
+  EXPECT_TRUE(h.Runner(0).Running());
+  EXPECT_FALSE(h.Runner(0).Paused());
 
   size_t before = SaidBy(1).size();
   Run(3, {"resume_script all", "end_script"});
@@ -131,7 +131,7 @@ TEST_F(ScriptControlTest, StopOfAPausedScriptClearsItAndAStartBeginsAfresh) {
   Run(0, {"stop_script 3", "end_script"});
   ASSERT_TRUE(h.WaitIdle(3));
   EXPECT_FALSE(ReadVar(target, VarKind::Number, "c").has_value()) << "variables cleared";
-  EXPECT_FALSE(target.Paused);
+  EXPECT_FALSE(target.Paused());
   // The stopper shows the stop after it has woken the target, so the target may be idle first.
   ASSERT_TRUE(Eventually([&] { return !Steps("stopped", "3").empty(); }));
   EXPECT_TRUE(h.WaitIdle(0));
@@ -141,7 +141,7 @@ TEST_F(ScriptControlTest, StopOfAPausedScriptClearsItAndAStartBeginsAfresh) {
   Run(1, {"start_script 3", "end_script"});
   ASSERT_TRUE(Passes(3, before + 1));
   EXPECT_EQ(SaidBy(3)[before].c, 1) << "from line 0 with fresh variables";
-  EXPECT_TRUE(target.Running);
+  EXPECT_TRUE(target.Running());
   EXPECT_FALSE(Steps("started", "3").empty());
 }
 
@@ -157,7 +157,7 @@ TEST_F(ScriptControlTest, StartOfARunningScriptRestartsIt) {
     }
     return false;
   }));
-  EXPECT_TRUE(h.Runner(3).Running);
+  EXPECT_TRUE(h.Runner(3).Running());
 }
 
 TEST_F(ScriptControlTest, StartWhileThePromptIsOpenClosesItAndBeginsAfresh) {
@@ -176,7 +176,7 @@ TEST_F(ScriptControlTest, StartAndWaitReturnsWhenTheTargetEnds) {
   Run(0, {"start_script 3 wait", "say", "end_script"});
   ASSERT_TRUE(h.WaitIdle(0));
   EXPECT_EQ(SpeakingOrder(), (std::vector<int>{3, 0}));
-  EXPECT_FALSE(h.Runner(3).Running);
+  EXPECT_FALSE(h.Runner(3).Running());
 }
 
 TEST_F(ScriptControlTest, StoppingTheWaitingCallerEndsItsWait) {
@@ -186,7 +186,7 @@ TEST_F(ScriptControlTest, StoppingTheWaitingCallerEndsItsWait) {
   StopRunner(caller, h.controls);
   ASSERT_TRUE(h.WaitIdle(0));
   EXPECT_TRUE(SaidBy(0).empty());
-  EXPECT_TRUE(h.Runner(3).Running) << "the target goes on";
+  EXPECT_TRUE(h.Runner(3).Running()) << "the target goes on";
 }
 
 TEST_F(ScriptControlTest, AScriptThatStartsOrStopsItselfStops) {
@@ -207,7 +207,7 @@ TEST_F(ScriptControlTest, StopAllExAndStopAll) {
   Run(0, {"stop_script allex", "say", "wait 60s"});
   ASSERT_TRUE(h.WaitIdle(1) && h.WaitIdle(2));
   ASSERT_TRUE(Passes(0, 1));
-  EXPECT_TRUE(h.Runner(0).Running);
+  EXPECT_TRUE(h.Runner(0).Running());
   Run(1, kCounting);
   Run(3, {"stop_script all", "say"});
   for (int slot : {0, 1, 3}) EXPECT_TRUE(h.WaitIdle(slot)) << slot;
@@ -225,8 +225,8 @@ TEST_F(ScriptControlTest, FileNameTargets) {
           "resume_script allex", "end_script"});
   ASSERT_TRUE(h.WaitIdle(2));
   ASSERT_TRUE(h.WaitIdle(0));
-  EXPECT_TRUE(h.Runner(1).Running);
-  EXPECT_TRUE(h.Runner(4).Running) << "only the first script of that name";
+  EXPECT_TRUE(h.Runner(1).Running());
+  EXPECT_TRUE(h.Runner(4).Running()) << "only the first script of that name";
   // "all" names no group for a start, nor "allex" for a resume.
   EXPECT_EQ(Steps("log", "0"),
             (std::vector<std::string>{"'missing.txt' not found.", "'all' not found.",
@@ -287,7 +287,7 @@ TEST_F(LoadScriptTest, IntoAnotherTabThatIsNotRunning) {
   EXPECT_EQ(*five.LinesSnapshot(), (std::vector<std::string>{"say", "wait 20"}));
   EXPECT_EQ(five.FileName(), path);
   EXPECT_TRUE(five.ShownInEditor);
-  EXPECT_FALSE(five.Running) << "loading alone starts nothing";
+  EXPECT_FALSE(five.Running()) << "loading alone starts nothing";
 }
 
 TEST_F(LoadScriptTest, ABareNameComesFromTheScriptsFolder) {
@@ -321,7 +321,7 @@ TEST_F(LoadScriptTest, IntoARunningScriptReplacesItsTextAndRestartsIt) {
     }
     return false;
   })) << "the new text from line 0 with fresh variables";
-  EXPECT_TRUE(five.Running);
+  EXPECT_TRUE(five.Running());
   EXPECT_EQ(five.LinesSnapshot()->front(), "set #c #c + 100");
 }
 

@@ -436,7 +436,7 @@ TEST_F(SetCommandTest, PriorityOfTheRunnersThread) {
   ASSERT_TRUE(StartRunner(table, 0, controls));
   TScanThread& runner = *table.At(0);
   ASSERT_TRUE(Eventually(
-      [&] { return !runner.Running && runner.suspension().Where() == SuspendPoint::Idle; }));
+      [&] { return !runner.Running() && runner.suspension().Where() == SuspendPoint::Idle; }));
   EXPECT_EQ(trace.str(),
             "{\"op\":\"thread_priority\",\"priority\":-2}\n"
             "{\"op\":\"thread_priority\",\"priority\":2}\n"
@@ -553,7 +553,7 @@ TEST_F(SetCommandTest, ReservedWordValuesAreComputedFirst) {
 // A prompt that the user's stop closed gives -1, which is not stored.
 ReservedValue StoppedPrompt(ReservedCall& call) {
   call.TakeArguments();
-  call.context.runner.StopRequested = true;
+  call.context.runner.Control.RequestStop();
   return {Outcome::Insert, "-1"};
 }
 

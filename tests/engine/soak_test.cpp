@@ -126,7 +126,7 @@ double ProcessorSeconds() {
 }
 
 bool IdleNow(TScanThread& r) {
-  return !r.Running && r.suspension().Where() == SuspendPoint::Idle;
+  return !r.Running() && r.suspension().Where() == SuspendPoint::Idle;
 }
 
 class Soak {
@@ -155,10 +155,10 @@ class Soak {
     for (int slot = 0; slot < kScripts; ++slot) {
       TScanThread& r = *table.At(slot);
       if (IdleNow(r)) continue;
-      text += " " + std::to_string(slot) + "(running " + std::to_string(r.Running.load()) +
-              " paused " + std::to_string(r.Paused.load()) + " stop " +
-              std::to_string(r.StopRequested.load()) + " line " + std::to_string(r.LineIndex) +
-              " at " + std::to_string(static_cast<int>(r.suspension().Where())) + ")";
+      text += " " + std::to_string(slot) + "(running " + std::to_string(r.Running()) + " paused " +
+              std::to_string(r.Paused()) + " stop " + std::to_string(r.StopRequested()) + " line " +
+              std::to_string(r.LineIndex) + " at " +
+              std::to_string(static_cast<int>(r.suspension().Where())) + ")";
     }
     return text;
   }

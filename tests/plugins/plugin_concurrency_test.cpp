@@ -31,7 +31,7 @@ std::vector<std::string> CallingScript(int runner) {
 bool AnyRunning(EngineHarness& harness) {
   for (int slot = 1; slot <= kRunners; ++slot) {
     TScanThread& r = harness.Runner(slot);
-    if (r.Running || r.suspension().Where() != SuspendPoint::Idle) return true;
+    if (r.Running() || r.suspension().Where() != SuspendPoint::Idle) return true;
   }
   return false;
 }

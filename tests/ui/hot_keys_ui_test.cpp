@@ -49,7 +49,7 @@ class HotKeysUiTest : public UiTest {
     QTableWidgetItem* item = Find<QTableWidget>("sghkScriptHKList")->item(row, displayedColumn);
     return item ? item->text() : QString();
   }
-  bool RunnerRunning(int slot) { return window->runners().At(slot)->Running; }
+  bool RunnerRunning(int slot) { return window->runners().At(slot)->Running(); }
 
   std::vector<std::string> logged;
   IniSettingsHooks settings{[this](const std::string& line) { logged.push_back(line); }};
@@ -132,16 +132,16 @@ TEST_F(HotKeysUiTest, AScriptsOwnHotKeysStartPauseAndStopIt) {
   // The pause hot key of a stopped script does nothing.
   EXPECT_TRUE(Press(kCtrlMod, kVkF7));
   EXPECT_FALSE(RunnerRunning(0));
-  EXPECT_FALSE(Runner(0).Paused);
+  EXPECT_FALSE(Runner(0).Paused());
   EXPECT_FALSE(Pause()->isEnabled());
 
   window->editor().SetLines({"set #n #n + 1"});
   EXPECT_TRUE(Press(kCtrlMod, kVkF6));
   ASSERT_TRUE(Eventually([&] { return RunnerRunning(0) && Start()->isChecked(); }));
   EXPECT_TRUE(Press(kCtrlMod, kVkF7));
-  EXPECT_TRUE(Eventually([&] { return Runner(0).Paused && Pause()->isChecked(); }));
+  EXPECT_TRUE(Eventually([&] { return Runner(0).Paused() && Pause()->isChecked(); }));
   EXPECT_TRUE(Press(kCtrlMod, kVkF7));
-  EXPECT_TRUE(Eventually([&] { return !Runner(0).Paused && !Pause()->isChecked(); }));
+  EXPECT_TRUE(Eventually([&] { return !Runner(0).Paused() && !Pause()->isChecked(); }));
   EXPECT_TRUE(Press(kCtrlMod, kVkF6));
   EXPECT_TRUE(Eventually([&] { return !RunnerRunning(0) && !Start()->isChecked(); }));
 }

@@ -27,7 +27,7 @@ class LogWindowTest : public UiTest {
     window->editor().SetLines(lines);
     Start()->click();
     // Ended, and the window has shown it: the next click starts again.
-    ASSERT_TRUE(Eventually([&] { return !Runner(slot).Running && !Start()->isChecked(); }));
+    ASSERT_TRUE(Eventually([&] { return !Runner(slot).Running() && !Start()->isChecked(); }));
   }
 };
 

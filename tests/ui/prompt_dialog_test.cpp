@@ -63,7 +63,7 @@ TEST_F(PromptDialogTest, AStopClosesTheDialog) {
   TScanThread& runner = window->runners().Create(5);
   auto answer = Ask(runner, "Wait", "$x");
   ASSERT_NE(OpenDialog(), nullptr);
-  runner.StopRequested = true;
+  runner.Control.RequestStop();
   EXPECT_EQ(Result(answer).text, "");
   EXPECT_TRUE(Eventually([&] { return window->findChild<QDialog*>("fmPrompt") == nullptr; }));
 }

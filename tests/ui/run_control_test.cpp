@@ -29,8 +29,8 @@ class RunControlTest : public UiTest {
   }
   int64_t Var(int slot, const std::string& name) {
     TScanThread& r = Runner(slot);
-    std::lock_guard lock(r.StoreMutex);
-    for (const TvarN& v : r.NumVars) {
+    auto vars = r.Vars.Lock();
+    for (const TvarN& v : vars->NumVars) {
       if (EqualsNoCase1251(v.name, name)) return v.value;
     }
     return -1;
@@ -62,7 +62,7 @@ TEST_F(RunControlTest, StartPauseResumeStopFollowTheLookTable) {
   Start()->click();
   ExpectLook(kStopped, "stopped");
   ASSERT_TRUE(SitsIn(0, SuspendPoint::Idle));
-  EXPECT_FALSE(Runner(0).Running);
+  EXPECT_FALSE(Runner(0).Running());
 }
 
 TEST_F(RunControlTest, AScriptEndingByItselfReleasesTheStartButton) {
@@ -77,7 +77,7 @@ TEST_F(RunControlTest, AnEmptyScriptDoesNotStart) {
   Open();
   Start()->click();
   ExpectLook(kStopped, "empty editor");
-  EXPECT_FALSE(Runner(0).Running);
+  EXPECT_FALSE(Runner(0).Running());
 }
 
 TEST_F(RunControlTest, StartingAPausedScriptBeginsAfresh) {
@@ -196,7 +196,7 @@ TEST_F(RunControlTest, TabStartAndStopBoxesRunAnotherTabWithoutSwitching) {
   ASSERT_TRUE(Eventually([&] { return Var(0, "n") > 2; }));
   QTest::mouseClick(tabs, Qt::LeftButton, {}, stopBox);
   ASSERT_TRUE(SitsIn(0, SuspendPoint::Idle));
-  EXPECT_FALSE(Runner(0).Running);
+  EXPECT_FALSE(Runner(0).Running());
   EXPECT_EQ(tabs->currentIndex(), 1);
 }
 

@@ -120,7 +120,7 @@ TEST_F(ScriptTabsTest, ClearingARunningScriptStopsItFirstAndAsksBeforehand) {
   Start()->click();
   answers.push_back(QMessageBox::No);
   window->miNewClick();
-  EXPECT_TRUE(Runner(0).Running) << "No keeps the script";
+  EXPECT_TRUE(Runner(0).Running()) << "No keeps the script";
   answers.push_back(QMessageBox::Yes);
   window->miNewClick();
   ASSERT_FALSE(boxes.empty());

@@ -286,7 +286,7 @@ TEST_F(SettingsWiringTest, LoadScriptShowsTheFileInAnotherTab) {
   EXPECT_EQ(window->TabNumbers(), (std::vector<int>{0, 2}));
   EXPECT_EQ(EditorLines(), (std::vector<std::string>{"say other", "wait 1"}));
   ASSERT_TRUE(Eventually([&] { return *Runner(2).LinesSnapshot() == EditorLines(); }));
-  EXPECT_TRUE(Runner(0).Running) << "the loading script goes on";
+  EXPECT_TRUE(Runner(0).Running()) << "the loading script goes on";
   EXPECT_EQ(*Runner(0).LinesSnapshot(),
             (std::vector<std::string>{"load_script 2 other.txt", "wait 100000"}));
 }

@@ -95,8 +95,8 @@ TEST_F(StartupShutdownTest, RunAtStartStartsTheShownTabAndOthersInTheBackground)
   // Tab 1 is shown after the loading; tab 0 runs the text it was left with.
   EXPECT_EQ(window->SelectedNumber(), 1);
   EXPECT_TRUE(Start()->isChecked());
-  EXPECT_TRUE(Runner(0).Running);
-  EXPECT_TRUE(Runner(1).Running);
+  EXPECT_TRUE(Runner(0).Running());
+  EXPECT_TRUE(Runner(1).Running());
   EXPECT_EQ(window->runners().At(7), nullptr) << "no tab 7: nothing to start";
 }
 
@@ -168,7 +168,7 @@ TEST_F(StartupShutdownTest, AScriptThatCannotBeWrittenAtExitOffersSaveAsOrStayin
   }
   window->editor().SetLines({"set #n #n + 1"});
   Start()->click();
-  EXPECT_TRUE(Runner(0).Running) << "the window still runs scripts";
+  EXPECT_TRUE(Runner(0).Running()) << "the window still runs scripts";
   Start()->click();
   ASSERT_TRUE(SitsIn(0, SuspendPoint::Idle));
 
@@ -220,7 +220,7 @@ TEST_F(StartupShutdownTest, ShutdownServesRunnersThatWaitInSteps) {
     Find<QLineEdit>("edPause")->setText("0");
   }
   window->HotKeyStartAllScript();
-  ASSERT_TRUE(Eventually([&] { return Runner(3).Running.load(); }));
+  ASSERT_TRUE(Eventually([&] { return Runner(3).Running(); }));
   window->FormClose();
   for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(window->runners().At(slot), nullptr);
 }

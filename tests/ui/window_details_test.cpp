@@ -18,7 +18,7 @@ class WindowDetailsTest : public UiTest {
     window->editor().SetLines(std::move(lines));
     Start()->click();
     ASSERT_TRUE(Eventually([&] {
-      return !Runner(slot).Running && Runner(slot).suspension().Where() == SuspendPoint::Idle;
+      return !Runner(slot).Running() && Runner(slot).suspension().Where() == SuspendPoint::Idle;
     }));
   }
   std::string PriorityRecord(int priority) {

@@ -66,7 +66,7 @@ TEST_F(ConditionsTest, ChainsRunLeftToRightWithoutPrecedence) {
       {"((1 = 1))", true},
   };
   for (const Case& c : cases) EXPECT_EQ(If(c.condition), c.expected) << c.condition;
-  EXPECT_FALSE(runner().StopRequested);
+  EXPECT_FALSE(runner().StopRequested());
 }
 
 TEST_F(ConditionsTest, PixelTests) {
@@ -100,10 +100,10 @@ TEST_F(ConditionsTest, LastMessage) {
 TEST_F(ConditionsTest, SyntaxErrorsStopTheScript) {
   MessageCatalog::SetLanguageBase(kLanguageEnglish);
   EXPECT_FALSE(If("(#a = 2))"));
-  EXPECT_TRUE(runner().StopRequested);
-  runner().StopRequested = false;
+  EXPECT_TRUE(runner().StopRequested());
+  runner().Control.CancelStop();
   EXPECT_FALSE(If("#a = 2 zzz"));
-  EXPECT_TRUE(runner().StopRequested);
+  EXPECT_TRUE(runner().StopRequested());
   MessageCatalog::SetLanguageBase(kLanguageBuiltIn);
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"Kestrix Error Message: Can't find ')'",
                                                   "Kestrix Error Message: Syntax error (Exp1)"}));

@@ -209,8 +209,9 @@ TEST_F(CrossScriptConcurrencyTest, ScriptsReadAndWriteEachOtherWhileTheirStoresG
     for (int round = 0; round < kRounds; ++round) {
       ASSERT_EQ(ReadVar(store, VarKind::Number, Own(round)), std::to_string(round * 7));
     }
-    EXPECT_EQ(store.NumVars.size(), static_cast<size_t>(kRounds) + 3);  // + count, shared, peer
-    EXPECT_EQ(store.StrVars.size(), static_cast<size_t>(kScripts) - 1);
+    EXPECT_EQ(store.Vars.Lock()->NumVars.size(),
+              static_cast<size_t>(kRounds) + 3);  // + count, shared, peer
+    EXPECT_EQ(store.Vars.Lock()->StrVars.size(), static_cast<size_t>(kScripts) - 1);
     EXPECT_EQ(ReadVar(store, VarKind::Number, "count"), std::to_string(kRounds));
 
     // Each writer's last write is what stays.

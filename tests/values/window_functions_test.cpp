@@ -237,7 +237,7 @@ TEST_F(WindowFunctionsTest, ArrayAddressGivesTheRecordAndItsSize) {
   EXPECT_EQ(rows, 2u);
   EXPECT_EQ(cols, 3u);
   const TvArray* record = reinterpret_cast<const TvArray*>(address);
-  ASSERT_EQ(record, &runner().ArrayVars.at(0));
+  ASSERT_EQ(record, &runner().Vars.Lock()->ArrayVars.at(0));
   EXPECT_EQ(record->data[1][2], "x");
   // A missing array is created empty.
   std::string empty = Fn("arrayaddress (%fresh)");

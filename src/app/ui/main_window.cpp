@@ -389,7 +389,7 @@ void TfmMain::LoadControlsFrom(TScanThread& runner) {
   const int slot = table_->SlotOf(runner);
   if (slot < 0) return;
   const std::string delay = runner.LineDelay.Get();
-  const bool stepMode = runner.StepMode, logCommands = runner.LogCommands;
+  const bool stepMode = runner.StepMode(), logCommands = runner.LogCommands;
   model_.ChangeSlot(slot, [&](ScriptSlot& s) {
     s.lineDelay = delay;
     s.stepMode = stepMode;
@@ -452,12 +452,11 @@ bool TfmMain::FormClose(bool withoutSaving) {
   tTabRefresh_->stop();
   TScanThread* shown = table_->At(shownNumber_);
   if (shown && editor_->Modified()) {
-    shown->StopRequested = true;
-    shown->Running = false;
+    shown->Control.StopRunning();
   }
   if (shownNumber_ >= 0) LeaveTab(shownNumber_);
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
-    if (TScanThread* runner = table_->At(slot)) runner->StopRequested = true;
+    if (TScanThread* runner = table_->At(slot)) runner->Control.RequestStop();
   }
   features_.CloseLogFile(*this);
   log_->CloseFile();
@@ -494,7 +493,7 @@ void TfmMain::EndRunnerProcessingEvents(int slot) {
   TScanThread* runner = table_->At(slot);
   if (!runner) return;
   if (runner->EverStarted()) {
-    runner->StopRequested = true;
+    runner->Control.RequestStop();
     runner->IsProcedureRunner = true;
     runner->SetFileName("");
     runner->Resume();

@@ -194,8 +194,8 @@ void TfmMain::BuildControls() {
       TScanThread* runner = table_ ? table_->At(number) : nullptr;
       TabMarks marks;
       if (!runner) return marks;
-      marks.running = runner->Running;
-      marks.paused = runner->Paused;
+      marks.running = runner->Running();
+      marks.paused = runner->Paused();
       marks.modified = number == shownNumber_ ? editor_->Modified() || tabState(number).modified
                                               : tabState(number).modified;
       return marks;

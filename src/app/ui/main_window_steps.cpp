@@ -28,8 +28,8 @@ void TfmMain::StepShowWatch(TScanThread& runner) {
   if (!timer && runner.WatchName == "timer") return;
   size_t rows;
   {
-    std::lock_guard lock(runner.StoreMutex);
-    rows = runner.NumVars.size() + runner.StrVars.size() + (timer ? 1 : 0);
+    auto vars = runner.Vars.Lock();
+    rows = vars->NumVars.size() + vars->StrVars.size() + (timer ? 1 : 0);
   }
   if (sgVar_->rowCount() != static_cast<int>(rows)) sgVar_->setRowCount(static_cast<int>(rows));
   if (runner.WatchChanged || runner.WatchAddPending) {

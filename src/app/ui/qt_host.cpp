@@ -43,7 +43,7 @@ void QtRunnerHost::ShowMessageBox(TScanThread& runner, const std::string& captio
     // A stop or the shutdown only sets a flag, so the wait looks at them between short
     // sleeps as well as on a notification.
     std::unique_lock lock(wait->mutex);
-    while (!wait->done && !closing_ && !runner.StopRequested) {
+    while (!wait->done && !closing_ && !runner.StopRequested()) {
       wait->closed.wait_for(lock, std::chrono::milliseconds(10));
     }
     closedByUser = wait->done;

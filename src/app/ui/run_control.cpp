@@ -16,8 +16,8 @@ void RunController::ShowLook(bool running, bool paused, bool readOnly) {
 
 void RunController::ApplyLook() {
   TScanThread* runner = table_.At(window_.ShownNumber());
-  const bool running = runner && runner->Running;
-  ShowLook(running, running && runner->Paused, false);
+  const bool running = runner && runner->Running();
+  ShowLook(running, running && runner->Paused(), false);
 }
 
 void RunController::StartClicked() {
@@ -45,7 +45,7 @@ void RunController::StartClicked() {
   model_.ChangeSlot(number, [&](ScriptSlot& s) { s.modified |= edited; });
   // A paused run that was stopped first showed itself stopped meanwhile; a step-mode
   // start is paused at once but stays read-only.
-  ShowLook(true, runner.Paused.load(), true);
+  ShowLook(true, runner.Paused(), true);
   MarkEditorUnchanged();
 }
 
@@ -84,21 +84,14 @@ bool RunController::Shown(int slot, const TScanThread& runner) const {
 }
 
 void RunController::StartInBackground(TScanThread& runner) {
-  runner.StopRequested = false;
   if (runner.WorkWindow == 0) BindToGameClient(runner);
-  runner.Paused = false;
   runner.ClearEndedWithError();
-  runner.Running = true;
+  runner.Control.Start();
   runner.Resume();
 }
 
 void RunController::StopInBackground(TScanThread& runner) {
-  runner.StopRequested = true;
-  runner.Running = false;
-  if (runner.Paused) {
-    runner.Paused = false;
-    runner.Resume();
-  }
+  if (runner.Control.Stop()) runner.Resume();
 }
 
 void RunController::HotKeyStartAllScript() {
@@ -108,9 +101,9 @@ void RunController::HotKeyStartAllScript() {
     if (!runner || !runner->EverStarted()) continue;
     const uint64_t entered = runner->suspension().WaitsEntered();
     const SuspendPoint where = runner->suspension().Where();
-    if (where == SuspendPoint::None || runner->Paused || where == SuspendPoint::Prompt) {
-      runner->StopRequested = true;
-      runner->Paused = false;
+    if (where == SuspendPoint::None || runner->Paused() || where == SuspendPoint::Prompt) {
+      runner->Control.RequestStop();
+      runner->Control.ReleasePause();
       runner->Resume();
       runner->suspension().AwaitSuspension(
           entered, [this] { view_.ProcessEvents(); }, [runner] { return !runner->Ended(); });
@@ -120,8 +113,8 @@ void RunController::HotKeyStartAllScript() {
     TScanThread* runner = table_.At(slot);
     if (!runner) continue;
     if (Shown(slot, *runner)) {
-      runner->StopRequested = false;
-      runner->Paused = false;
+      runner->Control.CancelStop();
+      runner->Control.ReleasePause();
       view_.SetStartPressed(true);
       StartClicked();
     } else {
@@ -147,14 +140,14 @@ void RunController::HotKeyPauseAllScript() {
   pauseAllState_ = !pauseAllState_;
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
     TScanThread* runner = table_.At(slot);
-    if (!runner || !runner->Running || runner->Paused == pauseAllState_) continue;
+    if (!runner || !runner->Running() || runner->Paused() == pauseAllState_) continue;
     if (Shown(slot, *runner)) {
       view_.SetPausePressed(pauseAllState_);
       PauseClicked();
     } else if (pauseAllState_) {
-      runner->Paused = true;
+      runner->Control.Pause();
     } else {
-      runner->Paused = false;
+      runner->Control.ReleasePause();
       runner->Resume();
     }
   }
@@ -163,8 +156,8 @@ void RunController::HotKeyPauseAllScript() {
 void RunController::PauseAllScripts() {
   for (int slot = 0; slot < RunnerTable::kSlots; ++slot) {
     TScanThread* runner = table_.At(slot);
-    if (!runner || !runner->Running || runner->Paused) continue;
-    runner->Paused = true;
+    if (!runner || !runner->Running() || runner->Paused()) continue;
+    runner->Control.Pause();
     if (Shown(slot, *runner)) ShowPausePressed(*runner);
   }
 }
@@ -186,19 +179,16 @@ void RunController::TabStartClick(int index) {
   const int number = window_.NumberAt(index);
   TScanThread* runner = table_.At(number);
   if (!runner) return;
-  if (index == window_.CurrentIndex() && !runner->Running) {
+  if (index == window_.CurrentIndex() && !runner->Running()) {
     view_.SetStartPressed(true);
     StartClicked();
     return;
   }
   const bool shown = Shown(number, *runner);
   if (shown) ShowStarted(*runner);
-  runner->StopRequested = false;
-  if (runner->Paused) {
-    runner->Paused = false;
-    runner->Resume();
-  }
-  if (!runner->Running) StartInBackground(*runner);
+  runner->Control.CancelStop();
+  if (runner->Control.ReleasePause()) runner->Resume();
+  if (!runner->Running()) StartInBackground(*runner);
   if (shown) ShowStarted(*runner);
   window_.RepaintTabs();
 }

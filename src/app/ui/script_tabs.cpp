@@ -61,12 +61,13 @@ void TfmMain::LeaveTab(int number) {
   if (!runner) return;
   if (settingsLoaded_) pRestWait_->hide();
   // Edits made while the script is paused go with it, as they would on resume.
-  const bool editedWhilePaused = runner->Running && runner->Paused && EditorChangedWhilePaused();
-  if (!runner->Running || editedWhilePaused) runner->SetLines(editor_->Lines());
+  const bool editedWhilePaused =
+      runner->Running() && runner->Paused() && EditorChangedWhilePaused();
+  if (!runner->Running() || editedWhilePaused) runner->SetLines(editor_->Lines());
   const ScriptSlot& shown = model_.Slot(number);
-  if (!runner->Running) runner->LineDelay.Set(shown.lineDelay);
+  if (!runner->Running()) runner->LineDelay.Set(shown.lineDelay);
   runner->ShownInEditor = false;
-  runner->StepMode = shown.stepMode;
+  runner->Control.SetStepMode(shown.stepMode);
   runner->LogCommands = shown.logCommands;
   const bool edited = editor_->Modified();
   const int caretX = editor_->CaretColumn(), caretY = editor_->CaretLine();
@@ -91,7 +92,7 @@ void TfmMain::ShowTab(int number) {
   gScript_->setValue(0);
   const TabState& state = tabState(number);
   if (!lines->empty()) {
-    if (runner->Running) {
+    if (runner->Running()) {
       editor_->MarkLine(runner->LineIndex);
     } else {
       editor_->SetCaret(state.caretX, state.caretY);
@@ -113,7 +114,7 @@ void TfmMain::ShowTab(int number) {
 void TfmMain::FillVariablesGrid(TScanThread& runner) {
   ResetVariablesGrid();
   const bool timer = model_.runOptions().showTimerVar;
-  std::lock_guard lock(runner.StoreMutex);
+  auto vars = runner.Vars.Lock();
   auto value = [&](const std::string& name) -> std::optional<std::string> {
     if (name == "timer") {
       // Milliseconds since the script's start; a script that never ran has no start.
@@ -122,11 +123,11 @@ void TfmMain::FillVariablesGrid(TScanThread& runner) {
     }
     const std::string bare = name.size() > 1 ? name.substr(1) : "";
     if (name[0] == '#') {
-      for (const TvarN& v : runner.NumVars) {
+      for (const TvarN& v : vars->NumVars) {
         if (EqualsNoCase1251(v.name, bare)) return std::to_string(v.value);
       }
     } else if (name[0] == '$') {
-      for (const TvarS& v : runner.StrVars) {
+      for (const TvarS& v : vars->StrVars) {
         if (EqualsNoCase1251(v.name, bare)) return v.value;
       }
     }
@@ -218,7 +219,7 @@ void TfmMain::ClearScript(int index) {
   const int answer = AskBox(BoxRequest{"Kestrix", MessageCatalog::Text(421), true});
   if (answer != QMessageBox::Yes) return;
   // A running script is stopped before its text goes.
-  if (runner->Running) {
+  if (runner->Running()) {
     if (selected) {
       SetStartPressed(false);
       btStartClick();
@@ -264,9 +265,9 @@ void TfmMain::RepaintTabs() {
     TScanThread* runner = table_->At(NumberAt(i));
     QColor colour = palette().color(QPalette::WindowText);
     if (model_.options().showRunningScripts && runner) {
-      if (runner->Paused) {
+      if (runner->Paused()) {
         colour = kPausedRed;
-      } else if (runner->Running) {
+      } else if (runner->Running()) {
         colour = kRunningGreen;
       }
     }
@@ -284,9 +285,9 @@ void TfmMain::tTabRefreshTimer() {
     TScanThread* runner = table_->At(number);
     if (!runner) continue;
     auto slot = static_cast<size_t>(number);
-    if (cachedPaused_[slot] != runner->Paused || cachedRunning_[slot] != runner->Running) {
-      cachedPaused_[slot] = runner->Paused;
-      cachedRunning_[slot] = runner->Running;
+    if (cachedPaused_[slot] != runner->Paused() || cachedRunning_[slot] != runner->Running()) {
+      cachedPaused_[slot] = runner->Paused();
+      cachedRunning_[slot] = runner->Running();
       changed = true;
     }
   }
@@ -306,9 +307,9 @@ QString TfmMain::RunningCaption() const {
   QString caption;
   for (int i = 0; i < tabs_.Count(); ++i) {
     TScanThread* runner = table_->At(NumberAt(i));
-    if (!runner || !runner->Running) continue;
+    if (!runner || !runner->Running()) continue;
     const QString number = QString::number(NumberAt(i));
-    caption += (runner->Paused ? "(" + number + ")" : number) + " ";
+    caption += (runner->Paused() ? "(" + number + ")" : number) + " ";
   }
   return caption.isEmpty() ? shell_->IdleCaption() : caption;
 }
@@ -320,9 +321,9 @@ std::string TfmMain::RunningTip() const {
   for (int i = 0; i < tabs_.Count(); ++i) {
     const int number = NumberAt(i);
     TScanThread* runner = table_->At(number);
-    if (!runner || !runner->Running) continue;
+    if (!runner || !runner->Running()) continue;
     std::string entry = std::to_string(number);
-    if (runner->Paused) entry = "(" + entry + ")";
+    if (runner->Paused()) entry = "(" + entry + ")";
     std::string file = NameWithoutFolder(runner->FileName());
     if (file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0)
       file.resize(file.size() - 4);

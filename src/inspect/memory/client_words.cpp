@@ -23,8 +23,6 @@ using client::ClientValue;
 using client::MemorySource;
 using client::StatusBlock;
 
-constexpr int kReadFailureMessage = 456;
-constexpr const char* kErrorCaption = "Kestrix Error Message";
 
 // What one evaluation has read of its own script's process: each range once.
 class ClientReads : public EvalScratch {
@@ -252,21 +250,31 @@ ReservedValue SpellName(ReservedCall& call) {
   return Text(client::SpellNameOf(AddressesOf(call), *number));
 }
 
-// After an evaluation whose client read failed: stop or pause, and tell the user.
+// After an evaluation whose client read failed: stop or pause, and tell the user in an
+// error box when the options say so.
 void OnClientReadFailure(TScanThread& runner) {
   const int options = runner.env().options.clientReadFailure.load();
+  const bool inform = options & kClientReadInform;
+  const auto workWindowToFront = [&] {
+    if (inform && runner.LineWorkWindow) {
+      runner.env().desktop.SetForegroundWindow(runner.LineWorkWindow);
+    }
+  };
+  const std::string text = CatalogText(MessageId::kClientReadFailed);
   if (options & kClientReadStop) {
-    runner.StopRequested = true;
-  } else if (options & kClientReadPause) {
-    runner.Paused = true;
+    workWindowToFront();
+    runner.StopScript(MessageId::kClientReadFailed, text,
+                      inform ? StopMessage::ErrorBox : StopMessage::NotShown);
+    return;
+  }
+  if (options & kClientReadPause) {
+    runner.Control.Pause();
     if (runner.ShownInEditor) runner.env().host.PressPause(runner);
   }
-  if (options & kClientReadInform) {
-    if (runner.LineWorkWindow) runner.env().desktop.SetForegroundWindow(runner.LineWorkWindow);
-    runner.env().host.BringApplicationToFront();
-    runner.env().host.ShowMessageBox(runner, kErrorCaption,
-                                     MessageCatalog::Text(kReadFailureMessage));
-  }
+  if (!inform) return;
+  workWindowToFront();
+  runner.env().host.BringApplicationToFront();
+  runner.env().host.ShowMessageBox(runner, kErrorBoxCaption, text);
 }
 
 std::optional<uint64_t> TargetCursorOf(uint8_t version) {

@@ -252,8 +252,9 @@ TEST_F(ClientWordsTest, FailureOptionsAfterAFailedRead) {
       {0, false, false, 0},
       {kClientReadStop, true, false, 0},
       {kClientReadPause, false, true, 0},
-      {kClientReadStop | kClientReadPause, true, false, 0},  // stop wins
-      {kClientReadInform, false, false, 3},                  // once for each of three lines
+      {kClientReadStop | kClientReadPause, true, false, 0},   // stop wins
+      {kClientReadInform, false, false, 3},                   // once for each of three lines
+      {kClientReadStop | kClientReadInform, true, false, 1},  // the stop's own box
   };
   for (const FailureCase& c : cases) {
     Make(11, TestClient(11));

@@ -44,7 +44,7 @@ class RealChildScriptTest : public ::testing::Test {
     EXPECT_TRUE(StartRunner(table, 0, controls));
     TScanThread& r = table.Create(0);
     EXPECT_TRUE(
-        Eventually([&] { return !r.Running && r.suspension().Where() == SuspendPoint::Idle; }));
+        Eventually([&] { return !r.Running() && r.suspension().Where() == SuspendPoint::Idle; }));
     return host.Texts("message_box");
   }
 

@@ -43,7 +43,7 @@ TEST(RealClientTest, AScriptReadsTheCharacterAndWritesTheLastTarget) {
   ASSERT_TRUE(StartRunner(table, 0, controls));
   TScanThread& r = table.Create(0);
   ASSERT_TRUE(
-      Eventually([&] { return !r.Running && r.suspension().Where() == SuspendPoint::Idle; }));
+      Eventually([&] { return !r.Running() && r.suspension().Where() == SuspendPoint::Idle; }));
   EXPECT_EQ(host.Texts("message_box"), (Lines{"Hero 51 1500 1600 -5 You see: a dog", "305419896"}));
   EXPECT_EQ(child.Show(), "78563412");
   table.ShutdownAll();

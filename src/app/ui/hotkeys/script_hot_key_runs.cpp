@@ -8,23 +8,23 @@ bool RunController::HotKeyScriptList(int n) {
   TScanThread* runner = table_.At(n);
   if (!runner) return false;
   const bool shown = Shown(n, *runner);
-  if (runner->Running && !runner->Paused) {
+  if (runner->Running() && !runner->Paused()) {
     if (shown) {
       view_.SetStartPressed(false);
       StartClicked();
     } else {
       StopInBackground(*runner);
     }
-  } else if (shown && runner->Paused) {
+  } else if (shown && runner->Paused()) {
     view_.SetPausePressed(false);
     PauseClicked();
   } else if (shown) {
     // An empty editor leaves the script stopped.
     view_.SetStartPressed(true);
     StartClicked();
-  } else if (runner->Paused) {
-    runner->StopRequested = false;
-    runner->Paused = false;
+  } else if (runner->Paused()) {
+    runner->Control.CancelStop();
+    runner->Control.ReleasePause();
     runner->Resume();
   } else {
     StartInBackground(*runner);
@@ -36,15 +36,14 @@ bool RunController::HotKeyScriptList(int n) {
 bool RunController::HotKeyScriptListPause(int n) {
   TScanThread* runner = table_.At(n);
   if (!runner) return false;
-  if (!runner->Running) return true;  // a stopped script has nothing to pause
+  if (!runner->Running()) return true;  // a stopped script has nothing to pause
   if (Shown(n, *runner)) {
-    view_.SetPausePressed(!runner->Paused);
+    view_.SetPausePressed(!runner->Paused());
     PauseClicked();
-  } else if (runner->Paused) {
-    runner->Paused = false;
+  } else if (runner->Control.ReleasePause()) {
     runner->Resume();
   } else {
-    runner->Paused = true;
+    runner->Control.Pause();
   }
   window_.RepaintTabs();
   return true;
