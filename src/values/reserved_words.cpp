@@ -58,18 +58,23 @@ bool Skipped(int index, EvalMode mode) {
 
 bool IsRefBoundary(char c) { return c == '(' || c == ')'; }
 
-// A separator, or one of "( ) ." (the "." opening a script reference).
-bool SeparatesNames(char c) {
-  static const std::array<bool, 256> separates = [] {
-    std::array<bool, 256> table{};
-    for (size_t i = 0; i < table.size(); ++i) {
-      const char c = static_cast<char>(i);
-      table[i] = !IsWordChar(static_cast<unsigned char>(i)) || IsRefBoundary(c) || c == '.';
-    }
-    return table;
-  }();
-  return separates[static_cast<unsigned char>(c)];
-}
+// A separator, or one of "( ) ." (the "." opening a script reference). The substitution
+// asks this of every character, so it is a table, and so is the lower case.
+const std::array<bool, 256> kSeparatesNames = [] {
+  std::array<bool, 256> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    const char c = static_cast<char>(i);
+    table[i] = !IsWordChar(static_cast<unsigned char>(i)) || IsRefBoundary(c) || c == '.';
+  }
+  return table;
+}();
+const std::array<char, 256> kLowerCase = [] {
+  std::array<char, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c) table[c] = LowerChar1251(static_cast<char>(c));
+  return table;
+}();
+
+bool SeparatesNames(char c) { return kSeparatesNames[static_cast<unsigned char>(c)]; }
 
 // The occurrence stands alone: before it nothing or a character that separates names,
 // and the same after it.
@@ -91,14 +96,11 @@ size_t ReferenceEnd(const std::string& text, size_t dot) {
 // Handlers change the text only from their own position on, so the lower-case copy keeps
 // what comes before and is brought up to date from there.
 void LowerFrom(const std::string& text, std::string& lower, size_t from) {
-  static const std::array<char, 256> lowered = [] {
-    std::array<char, 256> table{};
-    for (size_t c = 0; c < table.size(); ++c) table[c] = LowerChar1251(static_cast<char>(c));
-    return table;
-  }();
   lower.resize(text.size());
-  for (size_t i = from; i < text.size(); ++i)
-    lower[i] = lowered[static_cast<unsigned char>(text[i])];
+  const char* source = text.data();
+  char* lowered = lower.data();
+  for (size_t i = from, end = text.size(); i < end; ++i)
+    lowered[i] = kLowerCase[static_cast<unsigned char>(source[i])];
 }
 
 bool InsideQuotes(const std::string& text, size_t pos) {

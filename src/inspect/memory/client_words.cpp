@@ -35,7 +35,9 @@ class ClientReads : public EvalScratch {
     size_t size = 0;
     std::string bytes;  // what arrived, from the start of the range
   };
+  ClientReads() { ranges.reserve(kRangesOfALine); }
   // A line reads a handful of ranges: a list searched from the front serves them fastest.
+  static constexpr size_t kRangesOfALine = 16;
   std::vector<Range> ranges;
   // The reading script's column, looked up once per evaluation.
   std::optional<ClientAddresses> column;
