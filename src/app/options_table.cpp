@@ -19,16 +19,18 @@ namespace {
         [](Settings& s, int v) { s.field = v ? s.field | (mask) : s.field & ~(mask); } \
   }
 // A bit that excludes another of the same field: setting it clears the other. Where a
-// file holds both, only the one marked winner shows, as the engine obeys only that one.
-#define KX_EXCLUSIVE_BIT(name, caption, group, field, mask, other, winner)                  \
-  OptionEntry {                                                                             \
-    name, caption, group, OptionKind::Flag, 0, 1,                                           \
-        [](const Settings& s) {                                                             \
-          return (s.field & (mask)) != 0 && ((winner) || (s.field & (other)) == 0) ? 1 : 0; \
-        },                                                                                  \
-        [](Settings& s, int v) {                                                            \
-          s.field = v ? (s.field | (mask)) & ~(other) : s.field & ~(mask);                  \
-        }                                                                                   \
+// file holds both, only the one marked winner shows, as the engine obeys only that one,
+// and clearing the winner clears the hidden one with it.
+#define KX_EXCLUSIVE_BIT(name, caption, group, field, mask, other, winner)                        \
+  OptionEntry {                                                                                   \
+    name, caption, group, OptionKind::Flag, 0, 1,                                                 \
+        [](const Settings& s) {                                                                   \
+          return (s.field & (mask)) != 0 && ((winner) || (s.field & (other)) == 0) ? 1 : 0;       \
+        },                                                                                        \
+        [](Settings& s, int v) {                                                                  \
+          s.field =                                                                               \
+              v ? (s.field | (mask)) & ~(other) : s.field & ~((mask) | ((winner) ? (other) : 0)); \
+        }                                                                                         \
   }
 #define KX_CHOICE(name, caption, group, field, value)                                          \
   OptionEntry {                                                                                \

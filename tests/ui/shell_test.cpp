@@ -152,6 +152,9 @@ TEST_F(ShellTest, TheReadFailureStopAndPauseExcludeEachOther) {
   EXPECT_TRUE(stop->isChecked());
   EXPECT_FALSE(pause->isChecked());
   EXPECT_TRUE(inform->isChecked());
+  stop->click();
+  EXPECT_FALSE(pause->isChecked()) << "the pause the file also held goes with the stop";
+  EXPECT_EQ(window->runnerOptions().clientReadFailure, kClientReadInform);
   pause->click();
   EXPECT_TRUE(pause->isChecked());
   EXPECT_FALSE(stop->isChecked());
