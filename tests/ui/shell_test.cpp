@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -132,6 +133,9 @@ TEST_F(ShellTest, HidingTheGameRelatedControls) {
   };
   for (const char* name : game) EXPECT_TRUE(Options()->control(name)->isHidden()) << name;
   for (const char* name : others) EXPECT_TRUE(other(name)->isHidden()) << name;
+  QMenu* templates = window->findChild<QMenu*>("miUltimaOnline");
+  ASSERT_NE(templates, nullptr);
+  EXPECT_FALSE(templates->menuAction()->isVisible()) << "the editor menu's game templates";
   EXPECT_FALSE(Options()->control("cbSOT")->isHidden());
   EXPECT_FALSE(other("sbCFCP8")->isHidden()) << "the variables alone are not the game's";
   EXPECT_FALSE(other("sbMacros")->isHidden());
@@ -140,6 +144,7 @@ TEST_F(ShellTest, HidingTheGameRelatedControls) {
   Control<QCheckBox>("cbHideUOSettings")->click();
   for (const char* name : game) EXPECT_FALSE(Options()->control(name)->isHidden()) << name;
   for (const char* name : others) EXPECT_FALSE(other(name)->isHidden()) << name;
+  EXPECT_TRUE(templates->menuAction()->isVisible());
 }
 
 // Stopping and pausing a script on a failed read of the client exclude each other; a

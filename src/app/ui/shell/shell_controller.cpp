@@ -225,6 +225,9 @@ void ShellController::ApplyGameControlsHidden() {
        {"gbStartLoginUO", "gbGM", "sbShipControl", "sbHouseControl", "sbAnimalControl"}) {
     for (QWidget* control : window_.findChildren<QWidget*>(name)) control->setVisible(!hidden);
   }
+  for (QMenu* menu : window_.findChildren<QMenu*>("miUltimaOnline")) {
+    menu->menuAction()->setVisible(!hidden);
+  }
 }
 
 }  // namespace kestrix::ui
