@@ -18,6 +18,20 @@ namespace {
         [](const Settings& s) { return (s.field & (mask)) != 0 ? 1 : 0; },             \
         [](Settings& s, int v) { s.field = v ? s.field | (mask) : s.field & ~(mask); } \
   }
+// A bit that excludes another of the same field: setting it clears the other. Where a
+// file holds both, only the one marked winner shows, as the engine obeys only that one,
+// and clearing the winner clears the hidden one with it.
+#define KX_EXCLUSIVE_BIT(name, caption, group, field, mask, other, winner)                        \
+  OptionEntry {                                                                                   \
+    name, caption, group, OptionKind::Flag, 0, 1,                                                 \
+        [](const Settings& s) {                                                                   \
+          return (s.field & (mask)) != 0 && ((winner) || (s.field & (other)) == 0) ? 1 : 0;       \
+        },                                                                                        \
+        [](Settings& s, int v) {                                                                  \
+          s.field =                                                                               \
+              v ? (s.field | (mask)) & ~(other) : s.field & ~((mask) | ((winner) ? (other) : 0)); \
+        }                                                                                         \
+  }
 #define KX_CHOICE(name, caption, group, field, value)                                          \
   OptionEntry {                                                                                \
     name, caption, group, OptionKind::Choice, 0, 1,                                            \
@@ -60,10 +74,11 @@ std::vector<OptionEntry> MakeEntries() {
       KX_FLAG("miSortSkillList", "Сортировать список умений", kGame, kestrix.sortSkillList),
       KX_FLAG("cbSUOMin", "Запускать клиент свернутым", kGame, client.startUOMinimized),
       KX_FLAG("StartUOOnly", "Только запускать клиент", kGame, client.startUOOnly),
-      KX_BIT("miStopSErrorRead", "Ошибка чтения параметров: остановить скрипт", kGame,
-             kestrix.errorReadCP, 1),
-      KX_BIT("miPauseSErrorRead", "Ошибка чтения параметров: пауза скрипта", kGame,
-             kestrix.errorReadCP, 2),
+      // Stopping and pausing on a failed read exclude each other; stopping wins.
+      KX_EXCLUSIVE_BIT("miStopSErrorRead", "Ошибка чтения параметров: остановить скрипт", kGame,
+                       kestrix.errorReadCP, 1, 2, true),
+      KX_EXCLUSIVE_BIT("miPauseSErrorRead", "Ошибка чтения параметров: пауза скрипта", kGame,
+                       kestrix.errorReadCP, 2, 1, false),
       KX_BIT("miInformErrorRead", "Ошибка чтения параметров: сообщить", kGame, kestrix.errorReadCP,
              4),
       KX_CHOICE("miSCPscript", "Параметры персонажа: в скрипте", kGame,

@@ -58,20 +58,29 @@ bool Skipped(int index, EvalMode mode) {
 
 bool IsRefBoundary(char c) { return c == '(' || c == ')'; }
 
-// The occurrence stands alone: before it nothing, a separator, or one of "( ) .";
-// after it nothing, a separator, "(" or ")", or "." opening a script reference.
+// A separator, or one of "( ) ." (the "." opening a script reference). The substitution
+// asks this of every character, so it is a table, and so is the lower case.
+const std::array<bool, 256> kSeparatesNames = [] {
+  std::array<bool, 256> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    const char c = static_cast<char>(i);
+    table[i] = !IsWordChar(static_cast<unsigned char>(i)) || IsRefBoundary(c) || c == '.';
+  }
+  return table;
+}();
+const std::array<char, 256> kLowerCase = [] {
+  std::array<char, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c) table[c] = LowerChar1251(static_cast<char>(c));
+  return table;
+}();
+
+bool SeparatesNames(char c) { return kSeparatesNames[static_cast<unsigned char>(c)]; }
+
+// The occurrence stands alone: before it nothing or a character that separates names,
+// and the same after it.
 bool StandsAlone(const std::string& text, size_t pos, size_t end) {
-  if (pos > 0) {
-    char before = text[pos - 1];
-    if (IsWordChar(static_cast<unsigned char>(before)) && !IsRefBoundary(before) && before != '.')
-      return false;
-  }
-  if (end < text.size()) {
-    char after = text[end];
-    if (IsWordChar(static_cast<unsigned char>(after)) && !IsRefBoundary(after) && after != '.')
-      return false;
-  }
-  return true;
+  return (pos == 0 || SeparatesNames(text[pos - 1])) &&
+         (end >= text.size() || SeparatesNames(text[end]));
 }
 
 // The script reference after a name: the word characters after the ".", up to a bracket.
@@ -82,6 +91,16 @@ size_t ReferenceEnd(const std::string& text, size_t dot) {
     ++end;
   }
   return end;
+}
+
+// Handlers change the text only from their own position on, so the lower-case copy keeps
+// what comes before and is brought up to date from there.
+void LowerFrom(const std::string& text, std::string& lower, size_t from) {
+  lower.resize(text.size());
+  const char* source = text.data();
+  char* lowered = lower.data();
+  for (size_t i = from, end = text.size(); i < end; ++i)
+    lowered[i] = kLowerCase[static_cast<unsigned char>(source[i])];
 }
 
 bool InsideQuotes(const std::string& text, size_t pos) {
@@ -179,7 +198,7 @@ void ReplaceOccurrences(EvalContext& context, std::string& text, std::string& lo
     if (value.outcome != Outcome::Remove) text.insert(pos, value.text);
     size_t start = pos;
     pos += value.outcome == Outcome::Remove ? 0 : value.text.size();
-    lower = Lower1251(text);
+    LowerFrom(text, lower, start);
     // The inserted text, the character after it (its neighbour changed) and the one before
     // (a '#' there now leads to another letter).
     changed(start == 0 ? 0 : start - 1, std::min(pos + 1, lower.size()));
@@ -211,22 +230,6 @@ void ReservedWordTable::RememberHoldsNoName(const std::string& text, bool hashPr
   slot.hashPrefix = hashPrefix;
 }
 
-// Conservative: any occurrence of a registered name, standing alone or not, counts.
-bool ReservedWordTable::HoldsNoName(const std::string& lower, bool hashPrefix) const {
-  EntrySet candidates = Candidates(lower, hashPrefix);
-  for (size_t i = candidates._Find_first(); i < candidates.size(); i = candidates._Find_next(i)) {
-    std::string_view name = kReservedWords[i];
-    size_t pos = lower.find(name);
-    if (hashPrefix) {
-      while (pos != std::string::npos && (pos == 0 || lower[pos - 1] != '#')) {
-        pos = lower.find(name, pos + 1);
-      }
-    }
-    if (pos != std::string::npos) return false;
-  }
-  return true;
-}
-
 bool ReservedWordTable::HoldsNoNameAnywhere(const std::string& text) const {
   const std::string lower = Lower1251(text);
   for (size_t i = 0; i < kReservedWordCount; ++i) {
@@ -245,7 +248,10 @@ void ReservedWordTable::Register(int index, ReservedWordFn handler) {
   handlers_.at(entry) = handler;
   std::string_view name = kReservedWords[entry];
   if (name.empty()) return;
-  byFirstChar_[static_cast<unsigned char>(name[0])].set(entry, handler != nullptr);
+  std::vector<Registered>& sharing = byFirstChar_[static_cast<unsigned char>(name[0])];
+  std::erase_if(sharing, [entry](const Registered& r) { return r.entry == entry; });
+  if (handler)
+    sharing.push_back({static_cast<uint16_t>(name.size()), static_cast<uint16_t>(entry)});
 }
 
 ReservedWordTable::EntrySet ReservedWordTable::Candidates(const std::string& lower,
@@ -253,23 +259,29 @@ ReservedWordTable::EntrySet ReservedWordTable::Candidates(const std::string& low
   return CandidatesIn(lower, hashPrefix, 0, lower.size());
 }
 
+// A name stands alone only where it is the whole of what lies between two such
+// characters, so the candidates are the entries whose name equals one of these stretches.
 ReservedWordTable::EntrySet ReservedWordTable::CandidatesIn(const std::string& lower,
                                                             bool hashPrefix, size_t from,
                                                             size_t to) const {
   EntrySet candidates;
   for (size_t i = from; i < to; ++i) {
-    if (i > 0) {
-      char before = lower[i - 1];
-      if (IsWordChar(static_cast<unsigned char>(before)) && !IsRefBoundary(before) &&
-          before != '.')
-        continue;
-    }
+    if (i > 0 && !SeparatesNames(lower[i - 1])) continue;
     size_t first = i;
     if (hashPrefix) {
-      if (lower[i] != '#' || i + 1 >= lower.size()) continue;
+      if (lower[i] != '#') continue;
       first = i + 1;
     }
-    candidates |= byFirstChar_[static_cast<unsigned char>(lower[first])];
+    size_t end = first;
+    while (end < lower.size() && !SeparatesNames(lower[end])) ++end;
+    const std::string_view word = std::string_view(lower).substr(first, end - first);
+    if (!word.empty()) {
+      for (const Registered& r : byFirstChar_[static_cast<unsigned char>(word[0])]) {
+        if (r.size == word.size() && kReservedWords[r.entry] == word) candidates.set(r.entry);
+      }
+    }
+    // No name begins inside the stretch.
+    i = std::max(i, end == 0 ? 0 : end - 1);
   }
   return candidates;
 }
@@ -280,11 +292,11 @@ void ReservedWordTable::Substitute(EvalContext& context, std::string& text) cons
   const uint64_t addedStamp = added ? added->stamp : 0;
   if (KnownToHoldNoName(text, hashPrefix, addedStamp)) return;
   std::string lower = Lower1251(text);
-  if (HoldsNoName(lower, hashPrefix) && !(added && HoldsAddedName(lower, hashPrefix, *added))) {
+  EntrySet candidates = Candidates(lower, hashPrefix);
+  if (candidates.none() && !(added && HoldsAddedName(lower, hashPrefix, *added))) {
     RememberHoldsNoName(text, hashPrefix, addedStamp);
     return;
   }
-  EntrySet candidates = Candidates(lower, hashPrefix);
   for (size_t i = candidates._Find_first(); i < candidates.size(); i = candidates._Find_next(i)) {
     int index = static_cast<int>(i);
     if (Skipped(index, context.mode)) continue;

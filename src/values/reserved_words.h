@@ -128,21 +128,25 @@ class ReservedWordTable {
   // candidates.
   void SubstituteEntry(EvalContext& context, std::string& text, std::string& lower, int index,
                        EntrySet& candidates) const;
-  // The registered entries that can stand alone somewhere in the text: those whose first
-  // letter begins a word there. Most parameters hold none, and are done at once.
+  // The registered entries that stand alone somewhere in the text. Only such a name can
+  // be replaced, so a text with none stays as it is whatever the state of the script;
+  // most parameters hold none, and are done at once.
   EntrySet Candidates(const std::string& lower, bool hashPrefix) const;
-  // The same for the words that begin at a position in [from, to).
+  // The same for the names that begin at a position in [from, to).
   EntrySet CandidatesIn(const std::string& lower, bool hashPrefix, size_t from, size_t to) const;
-  // True when no registered name occurs anywhere in the text, so that substitution
-  // leaves it as it is whatever the state of the script.
-  bool HoldsNoName(const std::string& lower, bool hashPrefix) const;
   bool KnownToHoldNoName(const std::string& text, bool hashPrefix, uint64_t addedStamp) const;
   void RememberHoldsNoName(const std::string& text, bool hashPrefix, uint64_t addedStamp) const;
   std::array<ReservedWordFn, kReservedWordCount> handlers_{};
   // Changes with every registration, so that what was remembered of a text under the
   // old handlers (or another table's) is not used.
   uint64_t stamp_ = 0;
-  std::array<EntrySet, 256> byFirstChar_{};
+  // The registered entries by the first letter of their name, each with the length of
+  // its name to pass over most of them at a glance.
+  struct Registered {
+    uint16_t size;
+    uint16_t entry;
+  };
+  std::array<std::vector<Registered>, 256> byFirstChar_{};
   mutable std::mutex addedMutex_;
   std::shared_ptr<const AddedList> added_;
   // Whether added_ holds any: most programs add none, and their evaluations skip the lock.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -138,6 +140,30 @@ TEST_F(CharPanelWindowTest, ClientOptionBoxesReadInvertAndWrite) {
   window->RefreshClientOptions(kClient);  // as the client now holds them
   EXPECT_FALSE(window->clientOption(1)->isChecked());
   EXPECT_TRUE(window->clientOption(2)->isChecked());
+}
+
+// The main window with a client of version 17 on the desktop.
+class ClientOnTheDesktopTest : public UiTest {
+ protected:
+  ClientOnTheDesktopTest() : UiTest(Scenario()) {}
+  static sim::Scenario Scenario() {
+    return sim::ParseScenario(kestrix::testing::ClientScenario(kestrix::testing::TestClient(17),
+                                                               kTitle))
+        .scenario;
+  }
+};
+
+TEST_F(ClientOnTheDesktopTest, TheMenuItemRereadsTheClientOptionBoxes) {
+  Open();
+  window->runnerOptions().clientVersion = 17;
+  CharPanelWindow& panel = window->charPanel();
+  panel.clientOption(1)->setChecked(false);
+  panel.clientOption(2)->setChecked(true);
+  QMenu* options = Find<QMenu>("mmOptions");
+  EXPECT_TRUE(options->grab().save(QString(KESTRIX_UI_OUTPUT_DIR) + "/options-menu.png"));
+  Find<QAction>("miClientOptions")->trigger();
+  EXPECT_TRUE(panel.clientOption(1)->isChecked()) << "show names is on in the client";
+  EXPECT_FALSE(panel.clientOption(2)->isChecked()) << "transparency is off";
 }
 
 TEST_F(CharPanelWindowTest, LayoutButtonsChooseThePanelsAndTheSettingsBitsTheTitleItems) {

@@ -1,9 +1,11 @@
 // The main window on the desktop: the options window and its settings, renaming, hiding
-// the game-related controls, the tray and its fallback, stay on top.
+// the game-related controls, the read-failure options, the tray and its fallback, stay
+// on top.
 #include <QAction>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -118,10 +120,59 @@ TEST_F(ShellTest, HidingTheGameRelatedControls) {
   const char* const game[] = {"gbUltimaOnline",    "miSOTShipControl", "miSOTHouseControl",
                               "miSOTAnimalVendor", "miSPosHC",         "miSPosSC",
                               "miSPosAC"};
+  // Elsewhere: the character panel's version and layout buttons, the other pages' groups
+  // and panel buttons.
+  const char* const others[] = {"Label1",         "cbClVer",        "sbCFCP1",       "sbCFCP2",
+                                "sbCFCP3",        "sbCFCP4",        "sbCFCP5",       "sbCFCP7",
+                                "gbStartLoginUO", "gbGM",           "sbShipControl", "sbHouseControl",
+                                "sbAnimalControl"};
+  auto other = [this](const char* name) {
+    QWidget* found = window->findChild<QWidget*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  };
   for (const char* name : game) EXPECT_TRUE(Options()->control(name)->isHidden()) << name;
+  for (const char* name : others) EXPECT_TRUE(other(name)->isHidden()) << name;
+  QMenu* templates = window->findChild<QMenu*>("miUltimaOnline");
+  ASSERT_NE(templates, nullptr);
+  EXPECT_FALSE(templates->menuAction()->isVisible()) << "the editor menu's game templates";
   EXPECT_FALSE(Options()->control("cbSOT")->isHidden());
+  EXPECT_FALSE(other("sbCFCP8")->isHidden()) << "the variables alone are not the game's";
+  EXPECT_FALSE(other("sbMacros")->isHidden());
+  EXPECT_TRUE(window->charPanel().grab().save(QString(KESTRIX_UI_OUTPUT_DIR) +
+                                              "/char-panel-game-hidden.png"));
   Control<QCheckBox>("cbHideUOSettings")->click();
   for (const char* name : game) EXPECT_FALSE(Options()->control(name)->isHidden()) << name;
+  for (const char* name : others) EXPECT_FALSE(other(name)->isHidden()) << name;
+  EXPECT_TRUE(templates->menuAction()->isVisible());
+}
+
+// Stopping and pausing a script on a failed read of the client exclude each other; a
+// file that holds both shows (and means) stopping.
+TEST_F(ShellTest, TheReadFailureStopAndPauseExcludeEachOther) {
+  OpenWithSettings("[Kestrix]\r\nErrorReadCP=7\r\n");
+  QCheckBox* stop = Control<QCheckBox>("miStopSErrorRead");
+  QCheckBox* pause = Control<QCheckBox>("miPauseSErrorRead");
+  QCheckBox* inform = Control<QCheckBox>("miInformErrorRead");
+  EXPECT_TRUE(stop->isChecked());
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_TRUE(inform->isChecked());
+  stop->click();
+  EXPECT_FALSE(pause->isChecked()) << "the pause the file also held goes with the stop";
+  EXPECT_EQ(window->runnerOptions().clientReadFailure, kClientReadInform);
+  pause->click();
+  EXPECT_TRUE(pause->isChecked());
+  EXPECT_FALSE(stop->isChecked());
+  EXPECT_EQ(window->runnerOptions().clientReadFailure, kClientReadPause | kClientReadInform);
+  stop->click();
+  EXPECT_TRUE(stop->isChecked());
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_EQ(window->runnerOptions().clientReadFailure, kClientReadStop | kClientReadInform);
+  EXPECT_TRUE(Options()->grab().save(QString(KESTRIX_UI_OUTPUT_DIR) + "/options-read-failure.png"));
+  stop->click();
+  EXPECT_FALSE(stop->isChecked());
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_EQ(window->runnerOptions().clientReadFailure, kClientReadInform);
 }
 
 TEST_F(ShellTest, TheTrayTakesTheMinimizedWindowAndADoubleClickBringsItBack) {

@@ -83,6 +83,10 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 
 class UiTest : public ::testing::Test {
  protected:
+  UiTest() = default;
+  // A desktop that holds what the scenario lays out (by default an empty one).
+  explicit UiTest(const sim::Scenario& scenario)
+      : desktop{scenario, SystemClock(), std::make_unique<sim::TraceWriter>(trace)} {}
   static void SetUpTestSuite() { EnsureApplication(); }
 
   void SetUp() override {

@@ -120,6 +120,26 @@ TEST_F(ReservedWordsTest, RegistrationPoint) {
   EXPECT_EQ(Eval("msg #hits", 1), "#hits");
 }
 
+// What a word inserts is searched for the entries after it in the table, also where it
+// joins what follows it. A test "hits" gives back its arguments as they are written.
+TEST_F(ReservedWordsTest, InsertedTextHoldsNamesForTheEntriesStillToCome) {
+  ASSERT_EQ(kReservedWords[4], "hits");
+  evaluator.words().Register(4, [](ReservedCall& call) {
+    return ReservedValue{Outcome::Insert, call.TakeArguments().value_or("")};
+  });
+  const std::pair<std::string, std::string> cases[] = {
+      {"msg hits(x timer)", "x 1500"},    // a name inside the value
+      {"msg hits(tim)er", "1500"},        // the value and what follows make the name
+      {"msg hits(tim)er1", "40"},         // ... a longer one
+      {"msg hits(tim)ers", "timers"},     // ... or no name
+      {"msg ti hits(mer)", "ti mer"},     // a separator stays between them
+      {"msg hits(\"timer\")", "timer"},         // quoted: the name stays
+  };
+  for (const auto& [line, expected] : cases) EXPECT_EQ(Eval(line, -1), expected) << line;
+  EXPECT_EQ(Eval("exec prog #hits(#tim)er", -2), "1500");
+  EXPECT_EQ(Eval("exec prog #hits(tim)er", -2), "timer");
+}
+
 TEST_F(ReservedWordsTest, Random) {
   SetNumber("n", 3);
   std::set<std::string> seen;

@@ -125,6 +125,9 @@ class TfmMain : public QMainWindow,
   void HotKeyKestrixUO();
   void HotKeyLockAllScriptToUO();
   void HotKeySetWorkWindow();
+  // The client option boxes from the current script's work window, or MainWorkWindow when
+  // that script has none.
+  void RefreshClientOptionsOfWorkWindow();
   void RunAtStartScripts() { run_->RunAtStartScripts(startup_); }
   void TabStartClick(int index) { run_->TabStartClick(index); }
   void TabStopClick(int index) { run_->TabStopClick(index); }

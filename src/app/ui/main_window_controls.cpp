@@ -234,6 +234,13 @@ void TfmMain::PlaceAtFirstStart() {
   setGeometry(FirstGeometry(wanted, shown->availableGeometry(), QMargins(4, 30, 4, 4)));
 }
 
+void TfmMain::RefreshClientOptionsOfWorkWindow() {
+  const TScanThread* shown = table_->At(SelectedNumber());
+  const platform::Hwnd bound = shown ? shown->WorkWindow.load() : 0;
+  const platform::Hwnd window = bound ? bound : mainWorkWindow_;
+  if (window && charPanel_) charPanel_->RefreshClientOptions(window);
+}
+
 void TfmMain::BuildMenus() {
   QMenu* script = menuBar()->addMenu("Скрипт");
   script->setObjectName("miScript");
@@ -268,6 +275,9 @@ void TfmMain::BuildMenus() {
                    this, [this] { miSaveOptionsClick(); });
   QObject::connect(AddAction(options, "miLogFontSelect", "Выбрать шрифт лога"), &QAction::triggered,
                    this, [this] { log_->ChooseFont(); });
+  QObject::connect(AddAction(options, "miClientOptions",
+                             QString::fromUtf8(CharPanelWindow::kClientOptionsCaption)),
+                   &QAction::triggered, this, [this] { RefreshClientOptionsOfWorkWindow(); });
 
   QMenu* run = menuBar()->addMenu("Запуск");
   run->setObjectName("miRun");

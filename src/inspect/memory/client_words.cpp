@@ -1,8 +1,9 @@
 #include "inspect/memory/client_words.h"
 
 #include <algorithm>
-#include <map>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/cp1251.h"
 #include "base/message_catalog.h"
@@ -28,10 +29,22 @@ using client::StatusBlock;
 class ClientReads : public EvalScratch {
  public:
   struct Range {
+    uint64_t address = 0;
+    size_t size = 0;
     std::string bytes;  // what arrived, from the start of the range
   };
-  std::map<std::pair<uint64_t, size_t>, Range> ranges;
+  ClientReads() { ranges.reserve(kRangesOfALine); }
+  // A line reads a handful of ranges: a list searched from the front serves them fastest.
+  static constexpr size_t kRangesOfALine = 16;
+  std::vector<Range> ranges;
+  // The reading script's column, looked up once per evaluation.
+  std::optional<ClientAddresses> column;
 };
+
+ClientReads& ReadsOf(ReservedCall& call) {
+  if (!call.context.clientReads) call.context.clientReads = std::make_unique<ClientReads>();
+  return static_cast<ClientReads&>(*call.context.clientReads);
+}
 
 // A process's memory as the client readers see it; with a cache, what was read already
 // in this evaluation comes from there.
@@ -44,14 +57,17 @@ class ProcessMemory : public MemorySource {
   size_t Read(uint64_t address, void* buffer, size_t size) override {
     if (!process_) return 0;
     if (!cache_) return memory::ReadTarget(services_, process_, address, buffer, size);
-    auto [it, fresh] = cache_->ranges.try_emplace({address, size});
-    if (fresh) {
-      it->second.bytes.resize(size);
-      size_t done = memory::ReadTarget(services_, process_, address, it->second.bytes.data(), size);
-      it->second.bytes.resize(done);
+    auto& ranges = cache_->ranges;
+    auto it = std::find_if(ranges.begin(), ranges.end(), [&](const ClientReads::Range& r) {
+      return r.address == address && r.size == size;
+    });
+    if (it == ranges.end()) {
+      it = ranges.insert(ranges.end(), {address, size, std::string(size, '\0')});
+      size_t done = memory::ReadTarget(services_, process_, address, it->bytes.data(), size);
+      it->bytes.resize(done);
     }
-    std::copy(it->second.bytes.begin(), it->second.bytes.end(), static_cast<char*>(buffer));
-    return it->second.bytes.size();
+    std::copy(it->bytes.begin(), it->bytes.end(), static_cast<char*>(buffer));
+    return it->bytes.size();
   }
 
  private:
@@ -65,14 +81,16 @@ class ProcessMemory : public MemorySource {
 ProcessMemory MemoryOf(ReservedCall& call) {
   platform::ProcessServices& services = call.context.runner.env().desktop;
   if (call.referenced) return ProcessMemory(services, call.target.WorkProcess(), nullptr);
-  if (!call.context.clientReads) call.context.clientReads = std::make_unique<ClientReads>();
-  return ProcessMemory(services, call.context.runner.LineWorkProcess,
-                       static_cast<ClientReads*>(call.context.clientReads.get()));
+  return ProcessMemory(services, call.context.runner.LineWorkProcess, &ReadsOf(call));
 }
 
 // The reading script's version, also for a value read through another script.
-ClientAddresses AddressesOf(ReservedCall& call) {
-  return client::ClientVersions().Column(call.context.runner.ClientVersion);
+const ClientAddresses& AddressesOf(ReservedCall& call) {
+  ClientReads& reads = ReadsOf(call);
+  if (!reads.column) {
+    reads.column = client::ClientVersions().Column(call.context.runner.ClientVersion);
+  }
+  return *reads.column;
 }
 
 ReservedValue Text(std::string text) {
@@ -93,7 +111,7 @@ ReservedValue NumberOr(ReservedCall& call, const std::optional<T>& value) {
 // The status block's words; a word its layout lacks gives an empty text without reading.
 enum class Layouts { Both, FirstOnly, SecondOnly };
 ReservedValue StatusWord(ReservedCall& call, Layouts layouts, int32_t StatusBlock::*field) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   const bool second = client::IsSecondLayout(client.kind);
   if ((layouts == Layouts::FirstOnly && second) || (layouts == Layouts::SecondOnly && !second))
     return Text("");
@@ -109,7 +127,7 @@ ReservedValue Status(ReservedCall& call) {
 }
 
 ReservedValue Name(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   std::optional<StatusBlock> block = client::ReadStatusBlock(memory, client);
   if (!block) return Failed(call);
@@ -118,7 +136,7 @@ ReservedValue Name(ReservedCall& call) {
 }
 
 ReservedValue Gold(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   std::optional<StatusBlock> block = client::ReadStatusBlock(memory, client);
   if (!block) return Failed(call);
@@ -127,7 +145,7 @@ ReservedValue Gold(ReservedCall& call) {
 
 // The first layout keeps the weight in the status block, the second beside it.
 ReservedValue Weight(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   if (!client::IsSecondLayout(client.kind))
     return StatusWord(call, Layouts::Both, &StatusBlock::weight);
   ProcessMemory memory = MemoryOf(call);
@@ -137,7 +155,7 @@ ReservedValue Weight(ReservedCall& call) {
 }
 
 ReservedValue MaxWeight(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   if (!client::IsSecondLayout(client.kind)) return Text("");
   ProcessMemory memory = MemoryOf(call);
   std::optional<client::WeightWords> words = client::ReadWeightWords(memory, client);
@@ -146,7 +164,7 @@ ReservedValue MaxWeight(ReservedCall& call) {
 }
 
 ReservedValue LastMessage(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   std::optional<std::string> text = client::ReadLastMessage(memory, client);
   if (!text) return Failed(call, "error");
@@ -156,7 +174,7 @@ ReservedValue LastMessage(ReservedCall& call) {
 
 template <int32_t client::Coordinates::*Axis>
 ReservedValue Coordinate(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   std::optional<client::Coordinates> at = client::ReadCoordinates(memory, client, true);
   if (!at) return Failed(call);
@@ -165,7 +183,7 @@ ReservedValue Coordinate(ReservedCall& call) {
 
 template <ClientValue V>
 ReservedValue Unsigned32(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   return NumberOr(call, client::ReadValue(memory, client, V));
 }
@@ -174,7 +192,7 @@ ReservedValue Unsigned32(ReservedCall& call) {
 // colour); no address in the version's column is a failed read.
 template <ClientValue V, auto Read>
 ReservedValue Narrow(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   uint32_t address = client.Address(V);
   if (address == 0) return Failed(call);
   ProcessMemory memory = MemoryOf(call);
@@ -183,19 +201,19 @@ ReservedValue Narrow(ReservedCall& call) {
 
 template <int Part>
 ReservedValue LastTargetPart(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   return NumberOr(call, client::ReadLastTargetPart(memory, client, Part));
 }
 
 ReservedValue War(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   return NumberOr(call, client::ReadWar(memory, client));
 }
 
 ReservedValue Hidden(ReservedCall& call) {
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   return NumberOr(call, client::ReadHidden(memory, client));
 }
@@ -237,7 +255,7 @@ ReservedValue Skills(ReservedCall& call) {
                      : client::SkillNumberOfName(TrimNonWordChars(evaluated));
   // A name or number of no skill gives -1 without reading.
   if (skill < 0 || skill >= client::kSkillCount) return Text("-1");
-  ClientAddresses client = AddressesOf(call);
+  const ClientAddresses& client = AddressesOf(call);
   ProcessMemory memory = MemoryOf(call);
   return NumberOr(call, client::ReadSkill(memory, client, skill));
 }

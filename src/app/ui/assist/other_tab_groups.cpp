@@ -212,6 +212,7 @@ void AlarmGroup::Tick() {
 PageWatchGroup::PageWatchGroup(AssistHost& host, std::function<uint64_t()> lastMessageAddress,
                                QWidget* parent)
     : QGroupBox("GM", parent), host_(host), lastMessageAddress_(std::move(lastMessageAddress)) {
+  setObjectName("gbGM");
   auto* row = new QHBoxLayout(this);
   watch_ = new QCheckBox(QString::fromUtf8("Мигать при приходе пейжджа"), this);
   watch_->setObjectName("cbGMPage");

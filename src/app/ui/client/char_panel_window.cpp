@@ -15,6 +15,9 @@ namespace kestrix::ui {
 
 namespace {
 
+// The numbers on the layout buttons, in the order of kCharPanelForms.
+constexpr std::array<int, 7> kButtonNumbers = {1, 2, 3, 4, 5, 7, 8};
+
 constexpr int kCaptionMessage = 433;
 constexpr int kNoFormMessage = 432;  // "Не могу определить тип формы."
 constexpr std::array<const char*, 8> kTitleItemNames = {
@@ -53,8 +56,7 @@ CharPanelWindow::CharPanelWindow(QWidget* owner, platform::Desktop& desktop, Hoo
     items->addWidget(titleItems_[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
   }
   left->addLayout(items);
-  auto* options =
-      new QGroupBox(FromCp1251("\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 UO"), valuesPanel_);
+  auto* options = new QGroupBox(QString::fromUtf8(kClientOptionsCaption), valuesPanel_);
   auto* optionsLayout = new QVBoxLayout(options);
   for (size_t i = 0; i < options_.size(); ++i) {
     options_[i] = new QCheckBox(FromCp1251(kOptionNames[i]), options);
@@ -188,17 +190,15 @@ void CharPanelWindow::ShowVariables() {
 
 QHBoxLayout* CharPanelWindow::BuildTopRow() {
   auto* top = new QHBoxLayout;
-  auto* label = new QLabel("Cl.v.", this);
-  label->setObjectName("Label1");
+  versionLabel_ = new QLabel("Cl.v.", this);
+  versionLabel_->setObjectName("Label1");
   version_ = new QComboBox(this);
   version_->setObjectName("cbClVer");
   for (std::string_view name : client::kVersionNames)
     version_->addItem(FromCp1251(std::string(name)));
   connect(version_, &QComboBox::activated, this, [this](int index) { VersionChosen(index); });
-  top->addWidget(label);
+  top->addWidget(versionLabel_);
   top->addWidget(version_);
-  // The layout buttons 1 to 5, 7 and 8, in the order of kCharPanelForms.
-  constexpr std::array<int, 7> kButtonNumbers = {1, 2, 3, 4, 5, 7, 8};
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   for (size_t i = 0; i < layoutButtons_.size(); ++i) {
@@ -214,6 +214,15 @@ QHBoxLayout* CharPanelWindow::BuildTopRow() {
   }
   top->addStretch();
   return top;
+}
+
+void CharPanelWindow::SetGameControlsHidden(bool hidden) {
+  versionLabel_->setVisible(!hidden);
+  version_->setVisible(!hidden);
+  // Button 8 shows the variables alone, which are not the game's: it stays.
+  for (size_t i = 0; i < layoutButtons_.size(); ++i) {
+    if (kButtonNumbers[i] != 8) layoutButtons_[i]->setVisible(!hidden);
+  }
 }
 
 void CharPanelWindow::VersionChosen(int index) {

@@ -50,6 +50,9 @@ class CharPanelWindow : public QWidget {
     std::function<std::vector<std::pair<std::string, std::string>>()> variables;
     std::function<void(const std::string& name, const std::string& value)> editVariable;
   };
+  // The caption of the client options' group and of the menu item that refreshes them
+  // (UTF-8; its "c" is a Latin one, as users know the caption).
+  static constexpr const char* kClientOptionsCaption = "Наcтройки UO";
   static constexpr int kRefreshMs = 500;
   static constexpr int kDefaultDrinkDelay = 18;
 
@@ -85,6 +88,9 @@ class CharPanelWindow : public QWidget {
   bool SetFormType(int formType);
   int FormType() const { return formType_; }
   QToolButton* layoutButton(size_t i) const { return layoutButtons_[i]; }
+  // Hides or shows the version label and box and the layout buttons 1 to 5 and 7, as the
+  // option that hides what belongs to the game client asks.
+  void SetGameControlsHidden(bool hidden);
   QWidget* valuesPanel() const { return valuesPanel_; }
   QWidget* lastObjectsPanel() const { return lastObjectsPanel_; }
   QWidget* drinkPanel() const { return drinkPanel_; }
@@ -127,6 +133,7 @@ class CharPanelWindow : public QWidget {
   std::array<QCheckBox*, 5> options_{};
   IdTablePanel* lastObjects_ = nullptr;
   IdTablePanel* lastTargets_ = nullptr;
+  QLabel* versionLabel_ = nullptr;
   QComboBox* version_ = nullptr;
   CustomClientWindow* custom_ = nullptr;
   std::array<QToolButton*, kCharPanelForms.size()> layoutButtons_{};

@@ -30,6 +30,8 @@ void AddTemplates(QMenu* menu, const std::vector<TemplateEntry>& entries,
       menu->addSeparator();
     } else if (entry.submenu) {
       QMenu* submenu = menu->addMenu(Utf8(entry.caption));
+      // The game's templates, which the option to hide the game's controls hides.
+      if (entry.caption == "Ultima Online") submenu->setObjectName("miUltimaOnline");
       if (entry.caption == "Plugins") {
         submenu->setObjectName("miPlugins");
         QObject::connect(submenu, &QMenu::aboutToShow, submenu,

@@ -153,6 +153,8 @@ QWidget* OptionsWindow::MakeControl(const OptionEntry& entry, QWidget* parent) {
 void OptionsWindow::Edited(const OptionEntry& entry, int value) {
   if (refreshing_) return;
   entry.set(settings_, value);
+  // An option may clear another (the exclusive ones): every control shows what is now set.
+  Refresh();
   if (changed_) changed_(entry);
 }
 

@@ -217,7 +217,17 @@ void ShellController::ApplicationDeactivated() {
 }
 
 void ShellController::ApplyGameControlsHidden() {
-  if (optionsWindow_) optionsWindow_->SetGameControlsHidden(options_.kestrix.hideUOSettings);
+  const bool hidden = options_.kestrix.hideUOSettings;
+  if (optionsWindow_) optionsWindow_->SetGameControlsHidden(hidden);
+  window_.charPanel().SetGameControlsHidden(hidden);
+  // The game's groups and panel buttons of the other pages.
+  for (const char* name :
+       {"gbStartLoginUO", "gbGM", "sbShipControl", "sbHouseControl", "sbAnimalControl"}) {
+    for (QWidget* control : window_.findChildren<QWidget*>(name)) control->setVisible(!hidden);
+  }
+  for (QMenu* menu : window_.findChildren<QMenu*>("miUltimaOnline")) {
+    menu->menuAction()->setVisible(!hidden);
+  }
 }
 
 }  // namespace kestrix::ui
