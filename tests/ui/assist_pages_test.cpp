@@ -85,7 +85,7 @@ TEST_F(AssistPagesTest, ControlPanelsOpenBesideTheWindowRememberTheirPlacesAndSt
   assist.toggleButton("sbAnimalControl")->click();
   EXPECT_EQ(assist.animalWindow()->pos(),
             QPoint(main.right() + 1, house->frameGeometry().bottom() + 1));
-  assist.toggleButton("sbShipControl")->click();
+  assist.toggleButton("sbSControl")->click();
   EXPECT_EQ(assist.shipWindow()->pos(), QPoint(30, 40));
   // Closed by its own close button, its page button pops up.
   house->close();
@@ -129,7 +129,7 @@ TEST_F(AssistPagesTest, ChoosingTheWatchedClientRereadsTheClientOptionBoxes) {
 TEST_F(AssistPagesTest, TheShipAndHouseWindowsHideAndShowTheMainWindow) {
   Open({}, &settings);
   AssistPages& assist = window->assist();
-  assist.toggleButton("sbShipControl")->click();
+  assist.toggleButton("sbSControl")->click();
   QPushButton* hide = assist.shipWindow()->mainWindowButton();
   ASSERT_NE(hide, nullptr);
   EXPECT_EQ(hide->text(), "Hide");

@@ -122,9 +122,9 @@ TEST_F(ShellTest, HidingTheGameRelatedControls) {
                               "miSPosAC"};
   // Elsewhere: the character panel's version and layout buttons, the other pages' groups
   // and panel buttons.
-  const char* const others[] = {"Label1",         "cbClVer",        "sbCFCP1",       "sbCFCP2",
-                                "sbCFCP3",        "sbCFCP4",        "sbCFCP5",       "sbCFCP7",
-                                "gbStartLoginUO", "gbGM",           "sbShipControl", "sbHouseControl",
+  const char* const others[] = {"Label1",         "cbClVer", "sbCFCP1",    "sbCFCP2",
+                                "sbCFCP3",        "sbCFCP4", "sbCFCP5",    "sbCFCP7",
+                                "gbStartLoginUO", "gbGM",    "sbSControl", "sbHouseControl",
                                 "sbAnimalControl"};
   auto other = [this](const char* name) {
     QWidget* found = window->findChild<QWidget*>(name);

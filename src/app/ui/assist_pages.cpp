@@ -129,7 +129,7 @@ QWidget* AssistPages::BuildGeneralPage() {
                           &KestrixSettings::houseControlLeft, std::nullopt},
              ControlPanel{animal_, nullptr, 1, 32, &KestrixSettings::animalControlTop,
                           &KestrixSettings::animalControlLeft, std::nullopt}};
-  tools->addWidget(PanelToggle(page, panels_[0], "sbShipControl", "Ship Control"));
+  tools->addWidget(PanelToggle(page, panels_[0], "sbSControl", "Ship Control"));
   tools->addWidget(PanelToggle(page, panels_[1], "sbHouseControl", "House Control"));
   tools->addWidget(PanelToggle(page, panels_[2], "sbAnimalControl", "Animal && Vendor"));
   auto* macrosButton = new QPushButton("Macros", page);

@@ -222,7 +222,7 @@ void ShellController::ApplyGameControlsHidden() {
   window_.charPanel().SetGameControlsHidden(hidden);
   // The game's groups and panel buttons of the other pages.
   for (const char* name :
-       {"gbStartLoginUO", "gbGM", "sbShipControl", "sbHouseControl", "sbAnimalControl"}) {
+       {"gbStartLoginUO", "gbGM", "sbSControl", "sbHouseControl", "sbAnimalControl"}) {
     for (QWidget* control : window_.findChildren<QWidget*>(name)) control->setVisible(!hidden);
   }
   for (QMenu* menu : window_.findChildren<QMenu*>("miUltimaOnline")) {
