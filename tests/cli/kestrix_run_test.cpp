@@ -89,6 +89,16 @@ TEST_F(KestrixRunTest, MessagesOnePerLineThenExitZero) {
   EXPECT_EQ(r.out, "first\nsecond\nline\n");
 }
 
+// The example's client process holds a character at the default client version's
+// addresses, so a player can try the client words on the simulated desktop.
+TEST_F(KestrixRunTest, TheExampleClientShowsItsCharacter) {
+  fs::path script = Write("char.txt", "msg name hits mana coordx coordy lastmsg\r\nend_script\r\n");
+  RunResult r =
+      Run({"--desktop", "sim:" + Scenario(), "--lang", "en", "--line-delay", "0", script.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Hero 51 54 1500 1600 You see: a dog\n") << r.err;
+}
+
 TEST_F(KestrixRunTest, ExeFileNameIsTheRunnersOwnFile) {
   fs::path script = Write("self.txt", "msg exefilename\r\nend_script\r\n");
   RunResult r = Run({"--lang", "en", "--line-delay", "0", script.string()});
