@@ -106,7 +106,9 @@ bool HotKeyController::Enable(int record) {
   std::string error;
   if (!manager_->SetHotKey(item, r.flags, r.key, error)) {
     // The system refused it (taken by another program, or no key): nothing stays, and
-    // the user learns why.
+    // the user learns why. The claim goes first, so that once the failure is told nobody
+    // finds the combination held by this copy.
+    claim.reset();
     Log(std::string(kClaimFailure) + formatted + "  " + Label(record) + " (" + error + ")");
     manager_->Delete(item);
     wanted_[At(record)] = false;
