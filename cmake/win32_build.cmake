@@ -20,14 +20,20 @@ set(PKG_CONFIG_ARGN --static)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${KESTRIX_WIN32_DEPS}/include)
 
-# The 64-bit flavour links with lld where it is installed (install-deps --win32 installs
-# it); see cmake/mingw-lld/collect2 for why and how. KESTRIX_MINGW_LLD=OFF keeps GNU ld. The
-# 32-bit flavour keeps GNU ld: lld 14 leaves a symbol of the 32-bit static libstdc++
-# undefined (a std::from_chars instance its floating_from_chars.o needs).
-option(KESTRIX_MINGW_LLD "Link the 64-bit Windows programs with lld" ON)
+# The Windows programs link with lld where it is installed (install-deps --win32 installs
+# it); see cmake/mingw-lld/collect2 for why and how. KESTRIX_MINGW_LLD=OFF keeps GNU ld.
+option(KESTRIX_MINGW_LLD "Link the Windows programs with lld" ON)
 find_program(KESTRIX_LD_LLD ld.lld)
-if(KESTRIX_MINGW_LLD AND KESTRIX_LD_LLD AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+if(KESTRIX_MINGW_LLD AND KESTRIX_LD_LLD)
   add_link_options(-B${CMAKE_SOURCE_DIR}/cmake/mingw-lld/)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # The 32-bit static libstdc++ names std::from_chars<int> in floating_from_chars.o also
+    # in its old mangling, as a weak alias of the new one; lld 14 does not follow that
+    # alias on 32-bit Windows (the leading underscore), so the alias is given to it here.
+    set(old_name "__ZSt10from_charsIiENSt9enable_ifIXsrSt5__or_IIS1_IISt7is_sameINSt9remove_cvIT_E4typeEaES2_IS6_sES2_IS6_iES2_IS6_lES2_IS6_xEEES1_IIS2_IS6_hES2_IS6_tES2_IS6_jES2_IS6_mES2_IS6_yEEES2_IcS6_EEE5valueESt17from_chars_resultE4typeEPKcSP_RS4_i")
+    set(new_name "__ZSt10from_charsIiENSt9enable_ifIXsrSt5__or_IJS1_IJSt7is_sameINSt9remove_cvIT_E4typeEaES2_IS6_sES2_IS6_iES2_IS6_lES2_IS6_xEEES1_IJS2_IS6_hES2_IS6_tES2_IS6_jES2_IS6_mES2_IS6_yEEES2_IcS6_EEE5valueESt17from_chars_resultE4typeEPKcSP_RS4_i")
+    add_link_options("LINKER:--Xlink=/alternatename:${old_name}=${new_name}")
+  endif()
 endif()
 
 set(KESTRIX_WIN32_QT "" CACHE PATH "Prefix of the Qt built by scripts/build-win32-qt; empty: no kestrix.exe")
