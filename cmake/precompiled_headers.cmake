@@ -26,15 +26,36 @@ function(kestrix_precompile target)
   endif()
 endfunction()
 
-# The tests' precompiled headers: gtest's, the JSON library's where the program reads
-# scenarios or traces, and the window classes' and QTest's where it tests the window.
+# A header is used precompiled only where it was compiled with the same code model, and
+# the test programs that reach Qt through a library of ours are compiled with -fPIC (Qt
+# asks it of whatever links it), the others are not: on Linux all of them, and the
+# library that holds their shared header, take -fPIC. (Windows code is always so.)
+function(kestrix_position_independent target)
+  if(NOT WIN32)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
+endfunction()
+
+# The tests' precompiled headers. A test program with Qt or the JSON library parses those
+# headers once for its own files (when it has three or more); every other test program
+# takes gtest's from one precompiled header made once for all of them, by a small library
+# of its own that is compiled as they are.
 function(kestrix_precompile_test name libs)
-  set(headers ${KESTRIX_TEST_HEADERS})
-  if(libs MATCHES "nlohmann_json")
-    list(APPEND headers <nlohmann/json.hpp>)
+  if(NOT KESTRIX_PRECOMPILE)
+    return()
   endif()
   if(libs MATCHES "Qt6::Test")
-    list(APPEND headers ${KESTRIX_QT_HEADERS} <QTest>)
+    kestrix_precompile(${name} ${KESTRIX_TEST_HEADERS} ${KESTRIX_QT_HEADERS} <QTest>)
+  elseif(libs MATCHES "nlohmann_json")
+    kestrix_precompile(${name} ${KESTRIX_TEST_HEADERS} <nlohmann/json.hpp>)
+  elseif(NOT libs MATCHES "Qt6::")
+    if(NOT TARGET kestrix_test_headers)
+      add_library(kestrix_test_headers STATIC ${PROJECT_SOURCE_DIR}/cmake/test_headers.cpp)
+      target_link_libraries(kestrix_test_headers PRIVATE GTest::gtest)
+      target_precompile_headers(kestrix_test_headers PRIVATE ${KESTRIX_TEST_HEADERS})
+      kestrix_position_independent(kestrix_test_headers)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM kestrix_test_headers)
+    kestrix_position_independent(${name})
   endif()
-  kestrix_precompile(${name} ${headers})
 endfunction()
