@@ -189,6 +189,10 @@ std::string Lower1251(std::string_view text) {
   return MapBytes(text, kCase.lower);
 }
 
+void Lower1251Into(std::string_view text, char* out) {
+  for (char c : text) *out++ = static_cast<char>(kCase.lower[static_cast<unsigned char>(c)]);
+}
+
 std::string Upper1251(std::string_view text) {
   return MapBytes(text, kCase.upper);
 }

@@ -20,6 +20,8 @@ std::string Cp1251ToUtf8(std::string_view text);
 char LowerChar1251(char c);
 char UpperChar1251(char c);
 std::string Lower1251(std::string_view text);
+// Lowers text into out, which holds at least as many characters.
+void Lower1251Into(std::string_view text, char* out);
 std::string Upper1251(std::string_view text);
 bool EqualsNoCase1251(std::string_view a, std::string_view b);
 

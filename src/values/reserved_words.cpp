@@ -59,18 +59,13 @@ bool Skipped(int index, EvalMode mode) {
 bool IsRefBoundary(char c) { return c == '(' || c == ')'; }
 
 // A separator, or one of "( ) ." (the "." opening a script reference). The substitution
-// asks this of every character, so it is a table, and so is the lower case.
+// asks this of every character, so it is a table.
 const std::array<bool, 256> kSeparatesNames = [] {
   std::array<bool, 256> table{};
   for (size_t i = 0; i < table.size(); ++i) {
     const char c = static_cast<char>(i);
     table[i] = !IsWordChar(static_cast<unsigned char>(i)) || IsRefBoundary(c) || c == '.';
   }
-  return table;
-}();
-const std::array<char, 256> kLowerCase = [] {
-  std::array<char, 256> table{};
-  for (size_t c = 0; c < table.size(); ++c) table[c] = LowerChar1251(static_cast<char>(c));
   return table;
 }();
 
@@ -97,10 +92,7 @@ size_t ReferenceEnd(const std::string& text, size_t dot) {
 // what comes before and is brought up to date from there.
 void LowerFrom(const std::string& text, std::string& lower, size_t from) {
   lower.resize(text.size());
-  const char* source = text.data();
-  char* lowered = lower.data();
-  for (size_t i = from, end = text.size(); i < end; ++i)
-    lowered[i] = kLowerCase[static_cast<unsigned char>(source[i])];
+  Lower1251Into(std::string_view(text).substr(from), lower.data() + from);
 }
 
 bool InsideQuotes(const std::string& text, size_t pos) {

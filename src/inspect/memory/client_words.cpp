@@ -24,7 +24,6 @@ using client::ClientValue;
 using client::MemorySource;
 using client::StatusBlock;
 
-
 // What one evaluation has read of its own script's process: each range once.
 class ClientReads : public EvalScratch {
  public:
